@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace hashcodes {
+
+// Creates or empties the file at path, held under an exclusive lock so that
+// no other opener uses it meanwhile, and writes contents to it in full.
+// Throws Error("Cannot create file \"<full path>\". <system text>") when the
+// file cannot be had (nothing on disk changes then), and
+// Error("Stream write error") when writing or closing fails.
+void WriteCodeListFile(const std::filesystem::path& path, std::string_view contents);
+
+}  // namespace hashcodes

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hashcodes {
+
+// The symbol hash of the System V ABI's ELF object file format, over the
+// text's bytes taken as unsigned values. The result is always below 2^28.
+std::uint32_t ElfHash(std::string_view text) noexcept;
+
+// The text, " = $" and its ElfHash as eight upper-case hexadecimal digits.
+std::string CodeLine(std::string_view text);
+
+// The text with "a" to "z" turned into "A" to "Z"; every other byte,
+// 0x80 and above included, is kept. No locale is consulted.
+std::string AsciiUpper(std::string_view text);
+
+}  // namespace hashcodes

@@ -1,0 +1,35 @@
+#include "hashcodes/LineOrder.h"
+
+#include <algorithm>
+
+namespace hashcodes {
+
+namespace {
+
+unsigned char FoldedByte(char byte) noexcept
+{
+    const auto value = static_cast<unsigned char>(byte);
+    return (value >= 'A' && value <= 'Z') ? static_cast<unsigned char>(value + ('a' - 'A')) : value;
+}
+
+}  // namespace
+
+bool LinePrecedes(std::string_view left, std::string_view right) noexcept
+{
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char a = FoldedByte(left[i]);
+        const unsigned char b = FoldedByte(right[i]);
+        if (a != b) {
+            return a < b;
+        }
+    }
+    if (left.size() != right.size()) {
+        return left.size() < right.size();
+    }
+    // Equal but for case: plain byte order decides (std::string_view compares
+    // its characters as unsigned char).
+    return left < right;
+}
+
+}  // namespace hashcodes

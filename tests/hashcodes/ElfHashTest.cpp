@@ -1,0 +1,88 @@
+#include "hashcodes/ElfHash.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace {
+
+using hashcodes::CodeLine;
+using hashcodes::ElfHash;
+
+// The ABI's own formulation, step by step, as the reference.
+std::uint32_t ReferenceElfHash(const std::string& text)
+{
+    std::uint32_t h = 0;
+    for (const char ch : text) {
+        h = (h << 4) + static_cast<unsigned char>(ch);
+        const std::uint32_t g = h & 0xF0000000U;
+        if (g != 0) {
+            h ^= g >> 24;
+        }
+        h &= ~g;
+    }
+    return h;
+}
+
+struct CodeLineCase {
+    std::string text;
+    std::string line;
+};
+
+TEST(CodeLine, PublishedExamples)
+{
+    const CodeLineCase cases[] = {
+        {"", " = $00000000"},
+        {"A", "A = $00000041"},
+        {"abc", "abc = $00006783"},
+        {"ABC", "ABC = $00004563"},
+        {"abcdefgh", "abcdefgh = $089ABAA8"},
+        {" abc ", " abc  = $00267850"},
+        {"printf", "printf = $077905A6"},
+        {"\x80", "\x80 = $00000080"},
+        {"\xFF\xFF", "\xFF\xFF = $000010EF"},
+        {std::string("a\0b", 3), std::string("a\0b = $00006162", 15)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CodeLine(c.text), c.line) << "text of " << c.text.size() << " bytes";
+    }
+}
+
+TEST(ElfHash, EveryOneByteTextIsItsUnsignedValue)
+{
+    for (int value = 0; value < 256; ++value) {
+        const std::string text(1, static_cast<char>(value));
+        EXPECT_EQ(ElfHash(text), static_cast<std::uint32_t>(value));
+        EXPECT_EQ(ElfHash(text), ReferenceElfHash(text));
+    }
+}
+
+TEST(ElfHash, RandomByteStringsAgreeWithTheAbiLoop)
+{
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 300);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(static_cast<std::size_t>(length(random)), '\0');
+        for (char& ch : text) {
+            ch = static_cast<char>(byte(random));
+        }
+        const std::uint32_t code = ElfHash(text);
+        ASSERT_EQ(code, ReferenceElfHash(text)) << "round " << round;
+        ASSERT_LT(code, 0x10000000U);
+    }
+}
+
+TEST(ElfHash, LongTextsStayBelowTwoToThe28)
+{
+    // All-0xFF bytes push the most bits into the top nibble at every step.
+    for (const char fill : {'\xFF', 'z', '\x80'}) {
+        const std::string text(1 << 20, fill);
+        EXPECT_EQ(ElfHash(text), ReferenceElfHash(text));
+        EXPECT_LT(ElfHash(text), 0x10000000U);
+    }
+}
+
+}  // namespace
