@@ -19,7 +19,7 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 run: build
-	@echo "The window arrives with the next step; the library and its tests are built."
+	$(BUILD_DIR)/src/ui/tavrenne
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,41 @@
+# The Debian package of Tavrenne, made by `cpack` in the build folder:
+#
+#   cmake --build build && (cd build && cpack)
+#
+# Include this from the top-level CMakeLists.txt after every install rule,
+# since CPack packs what those rules install.
+
+set(TAVRENNE_PACKAGE_MAINTAINER "Tavrenne developers <tavrenne@example.org>"
+    CACHE STRING "Maintainer field of the Debian package: \"Name <address>\"")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tavrenne)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tavrenne developers")
+set(CPACK_PACKAGE_CONTACT "${TAVRENNE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ELF hash codes of names")
+# No double quotes in here: CPack does not carry them through intact.
+set(CPACK_PACKAGE_DESCRIPTION
+"Tavrenne is a small desktop program for developers who need the ELF hash
+codes of names: the 32-bit symbol hash of the System V ABI. Type a name,
+ask for its code, and get one line in a sorted list, such as
+printf = $077905A6 with the hash as eight upper-case hex digits. An
+All Caps option capitalises ASCII letters first; the list can be cleared
+and saved as a plain text file with CR LF line endings.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVRENNE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg-shlibdeps finds the libraries the program links (Qt, libstdc++, libc);
+# the packages named here are added to what it finds. The window's fonts
+# are looked up at run time, so no linking shows that need.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Qt's X11 platform plugin comes with libqt6gui6; this one runs the window
+# natively on a Wayland desktop.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+include(CPack)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "hashcodes/CodeList.h"
+
+#include <QAbstractListModel>
+
+#include <string>
+
+namespace ui {
+
+// Shows a hashcodes::CodeList to a list view. The list is the one store of
+// the lines; the model holds no copy and converts a line only when a row is
+// painted.
+class CodeListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit CodeListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Throws hashcodes::Error("Unable to insert a line") when the list or the
+    // view has no room for it; nothing changes then.
+    void AddCodeLine(std::string line);
+    void ClearCodeLines() noexcept;
+    const hashcodes::CodeList& CodeLines() const noexcept;
+
+private:
+    hashcodes::CodeList lines_;
+};
+
+}  // namespace ui

@@ -1,0 +1,89 @@
+#include "ui/TForm.h"
+
+#include <QEvent>
+#include <QVariant>
+
+#include <cstdlib>
+
+namespace ui {
+
+namespace {
+
+constexpr const char* alignProperty = "Align";
+constexpr const char* fontHeightProperty = "FontHeight";
+
+void ApplyFontHeight(QWidget& widget)
+{
+    const QVariant height = widget.property(fontHeightProperty);
+    if (!height.isValid()) {
+        return;
+    }
+    QFont font = widget.font();
+    font.setPixelSize(std::abs(height.toInt()));
+    widget.setFont(font);
+}
+
+}  // namespace
+
+TForm::TForm(QWidget* parent) : QWidget(parent) {}
+
+void TForm::SetOnActivate(std::function<void()> handler)
+{
+    onActivate_ = std::move(handler);
+}
+
+void TForm::Loaded()
+{
+    const QVariant left = property("Left");
+    const QVariant top = property("Top");
+    if (left.isValid() && top.isValid()) {
+        move(left.toInt(), top.toInt());
+    }
+    // The form first, so that children without a font of their own inherit it.
+    ApplyFontHeight(*this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        ApplyFontHeight(*child);
+    }
+    AlignChildren();
+}
+
+bool TForm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        if (onActivate_) {
+            onActivate_();
+        }
+        FocusFirstControl();
+    }
+    return handled;
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    AlignChildren();
+}
+
+void TForm::AlignChildren()
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->property(alignProperty).toString() == QLatin1String("alBottom")) {
+            child->setGeometry(0, height() - child->height(), width(), child->height());
+        }
+    }
+}
+
+void TForm::FocusFirstControl()
+{
+    // Entering a control from the keyboard: an edit box selects its text.
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,56 @@
+#include "ui/TSaveDialog.h"
+
+#include "ui/ModalScope.h"
+
+#include <QFileDialog>
+
+namespace ui {
+
+QStringList QtNameFilters(const QString& filter)
+{
+    QStringList nameFilters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString globs = parts[i + 1];
+        globs.replace(QLatin1Char(';'), QLatin1Char(' '));
+        nameFilters.append(parts[i] + QStringLiteral(" (") + globs.simplified() + QLatin1Char(')'));
+    }
+    return nameFilters;
+}
+
+bool TSaveDialog::Execute()
+{
+    const ModalScope modal;
+    QFileDialog dialog(modal.Owner());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.contains(TOpenOption::ofOverwritePrompt));
+    // The description already says which files are listed; Qt would repeat
+    // the globs after it.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList nameFilters = QtNameFilters(Filter);
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+    }
+    dialog.setDefaultSuffix(DefaultExt);
+    dialog.setSizeGripEnabled(Options.contains(TOpenOption::ofEnableSizing));
+    if (!Options.contains(TOpenOption::ofEnableSizing)) {
+        dialog.setFixedSize(dialog.sizeHint());
+    }
+    if (!FileName.isEmpty()) {
+        dialog.selectFile(FileName);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    FileName = chosen.front();
+    return true;
+}
+
+}  // namespace ui

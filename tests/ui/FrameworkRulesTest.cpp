@@ -1,0 +1,81 @@
+// The framework layer's rules that need no window.
+
+#include "ui/ErrorBox.h"
+#include "ui/TApplication.h"
+#include "ui/TSaveDialog.h"
+#include "ui/TextBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ErrorBoxText, FullStopAfterACharacterAboveTheFullStop)
+{
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Stream write error", "Stream write error."},
+        {"Unable to insert a line", "Unable to insert a line."},
+        {"Cannot create file \"/x/y\". No such file or directory", "Cannot create file \"/x/y\". No such file or directory."},
+        {"ends in digit 7", "ends in digit 7."},
+        {"path /", "path /."},
+        {"a:", "a:."},
+        {"a=", "a=."},
+        {"ends in space ", "ends in space "},
+        {"closed)", "closed)"},
+        {"loud!", "loud!"},
+        {"done.", "done."},
+        {"comma,", "comma,"},
+        {"minus-", "minus-"},
+        {"quote\"", "quote\""},
+        {"", ""},
+        {"caf\xC3\xA9", "caf\xC3\xA9."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::WithFullStop(c.message), c.shown) << c.message;
+    }
+}
+
+TEST(ApplicationTitle, FileNameCutAtItsFirstDotRestInLowerCase)
+{
+    struct Case {
+        std::string executable;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"/usr/bin/tavrenne", "tavrenne"},
+        {"/opt/Tools/HashTest.exe", "Hashtest"},
+        {"TAVRENNE", "Tavrenne"},
+        {"/a.b/my.tool.bin", "my"},
+        {"/x/.hidden", ""},
+        {"relative/Name", "Name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::TitleFromExecutable(c.executable), c.title) << c.executable;
+    }
+}
+
+TEST(SaveDialogFilter, DescriptionAndPatternPairsBecomeQtFilters)
+{
+    EXPECT_EQ(ui::QtNameFilters("Text files (*.txt)|*.TXT"), QStringList{"Text files (*.txt) (*.TXT)"});
+    EXPECT_EQ(ui::QtNameFilters("Code|*.txt;*.lst|All|*"), (QStringList{"Code (*.txt *.lst)", "All (*)"}));
+    EXPECT_TRUE(ui::QtNameFilters("").isEmpty());
+}
+
+TEST(TextBytes, EveryCharacterComesBackUnchanged)
+{
+    const QString texts[] = {QString(), "abc", QString::fromUtf8("caf\xC3\xA9 \xCE\xA9 \xF0\x9F\x98\x80"),
+                             QString(QChar(u'\0')) + "x", "  spaced  "};
+    for (const QString& text : texts) {
+        EXPECT_EQ(ui::FromBytes(ui::ToBytes(text)), text);
+    }
+    EXPECT_EQ(ui::ToBytes("Edit1"), "Edit1");
+    EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xC3\xA9")), "\xC3\xA9");
+    EXPECT_EQ(ui::ToBytes(QString(QChar(u'\0'))), std::string(1, '\0'));
+}
+
+}  // namespace

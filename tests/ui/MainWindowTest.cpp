@@ -1,0 +1,410 @@
+// The main window driven as a person would: keys and clicks on the real
+// widgets, the real save dialog and error box.
+
+#include "ui/HashTest.h"
+
+#include "ModalDriver.h"
+#include "TemporaryFolder.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::TemporaryFolder;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+QStringList ShownLines(const TForm1& form)
+{
+    QStringList lines;
+    const QAbstractItemModel* model = form.KeyBox->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        lines.append(model->index(row, 0).data().toString());
+    }
+    return lines;
+}
+
+QString InFolder(const TemporaryFolder& folder, const char* name)
+{
+    return QString::fromStdString((folder.Path() / name).string());
+}
+
+// One key per character, as a keyboard layout would send it; unlike
+// QTest::keyClicks this takes any character.
+void TypeInto(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Types a file name into the save dialog's own name field and confirms it
+// with its Save button.
+void TypeAndConfirm(QFileDialog* dialog, const QString& fileName)
+{
+    auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(nameField != nullptr);
+    // The whole name arrives at once, as when pasted: typed one key at a time,
+    // each folder on the way would be selected in the dialog's list as well.
+    nameField->selectAll();
+    QTest::sendKeyEvent(QTest::Click, nameField, Qt::Key_unknown, fileName, Qt::NoModifier);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    QVERIFY(buttons != nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+}
+
+void Cancel(QFileDialog* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    QVERIFY(buttons != nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    void Type(const QString& text) { TypeInto(form->Edit1, text); }
+    void Enter() { QTest::keyClick(form->Edit1, Qt::Key_Return); }
+
+    // Runs Save and plays the dialog with act, from inside its own loop.
+    void Save(std::function<void(QFileDialog*)> act, ModalDriver& driver)
+    {
+        driver.OnNext<QFileDialog>(std::move(act));
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(!driver.Missed());
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void startsWithTheInitialTextSelectedAndFocused()
+    {
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QCOMPARE(form->Edit1->text(), QString("Edit1"));
+        QCOMPARE(form->Edit1->selectedText(), QString("Edit1"));
+        QVERIFY(!form->CheckBox1->isChecked());
+        QCOMPARE(form->KeyBox->model()->rowCount(), 0);
+        QCOMPARE(form->SaveDialog1.Filter, QString("Text files (*.txt)|*.TXT"));
+        QCOMPARE(form->SaveDialog1.FileName, QString("Hashcodes.txt"));
+        // The first key typed replaces the selected initial text.
+        Type("abc");
+        QCOMPARE(form->Edit1->text(), QString("abc"));
+    }
+
+    void getCodeOnTheInitialText()
+    {
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(ShownLines(*form), QStringList{"Edit1 = $004BB071"});
+    }
+
+    void enterAndClickDoTheSame_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<bool>("allCaps");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("enter, as typed") << true << false << "abc" << "abc = $00006783";
+        QTest::newRow("click, as typed") << false << false << "abc" << "abc = $00006783";
+        QTest::newRow("enter, all caps") << true << true << "abc" << "ABC = $00004563";
+        QTest::newRow("click, all caps") << false << true << "abc" << "ABC = $00004563";
+        QTest::newRow("all caps keeps non-ASCII") << true << true << QString::fromUtf8("caf\xC3\xA9")
+                                                  << QString::fromUtf8("CAF\xC3\xA9 = $004762D9");
+        QTest::newRow("spaces kept") << false << false << " a " << " a  = $00002630";
+        QTest::newRow("empty text") << true << false << "" << " = $00000000";
+    }
+
+    void enterAndClickDoTheSame()
+    {
+        QFETCH(bool, byEnter);
+        QFETCH(bool, allCaps);
+        QFETCH(QString, typed);
+        QFETCH(QString, listed);
+        if (allCaps) {
+            QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
+            QVERIFY(form->CheckBox1->isChecked());
+            form->Edit1->setFocus(Qt::TabFocusReason);
+        }
+        // The edit box as it stood when the line went in: All Caps shows
+        // the capitals in the edit box first.
+        QString editWhenListed;
+        connect(form->KeyBox->model(), &QAbstractItemModel::rowsInserted, this,
+                [&] { editWhenListed = form->Edit1->text(); });
+        form->Edit1->selectAll();
+        QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+        Type(typed);
+        if (byEnter) {
+            Enter();
+        } else {
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+        }
+        QCOMPARE(ShownLines(*form), QStringList{listed});
+        QCOMPARE(editWhenListed + " = $", listed.left(listed.size() - 8));
+        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    }
+
+    void linesAreSortedAndDuplicatesStandTogether()
+    {
+        for (const char* text : {"b", "Banana", "apple", "b", "_x", "ABC", "abc"}) {
+            form->Edit1->setText(text);
+            Enter();
+        }
+        QCOMPARE(ShownLines(*form), (QStringList{"_x = $00000668", "ABC = $00004563", "abc = $00006783",
+                                                 "apple = $00687725", "b = $00000062", "b = $00000062",
+                                                 "Banana = $04884841"}));
+    }
+
+    void enterOnAFocusedButtonClicksOnlyThatButton()
+    {
+        form->Edit1->setText("x");
+        QTest::keyClick(form->Edit1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+        QTest::keyClick(form->Button1, Qt::Key_Return);
+        QCOMPARE(ShownLines(*form), QStringList{"x = $00000078"});
+        // Escape clicks nothing, anywhere.
+        QTest::keyClick(form->Edit1, Qt::Key_Escape);
+        QTest::keyClick(form->Button2, Qt::Key_Escape);
+        QCOMPARE(ShownLines(*form).size(), 1);
+        // Tab through the check box to Clear; Enter there clears.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+        QTest::keyClick(form->Button1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->CheckBox1);
+        QTest::keyClick(form->CheckBox1, Qt::Key_Space);
+        QVERIFY(form->CheckBox1->isChecked());
+        QTest::keyClick(form->CheckBox1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Button2);
+        QTest::keyClick(form->Button2, Qt::Key_Enter);
+        QCOMPARE(ShownLines(*form), QStringList{});
+        // Back in the edit box, Enter is Get Code and clicks no button.
+        QTest::keyClick(form->Button2, Qt::Key_Backtab);
+        QTest::keyClick(form->CheckBox1, Qt::Key_Backtab);
+        QTest::keyClick(form->Button1, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        form->Edit1->setText("y");
+        Enter();
+        QCOMPARE(ShownLines(*form), QStringList{"Y = $00000059"});
+    }
+
+    void clearEmptiesWithoutAQuestion()
+    {
+        ModalDriver driver;
+        bool asked = false;
+        driver.OnNext<QDialog>([&](QDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        });
+        QTest::mouseClick(form->Button2, Qt::LeftButton);  // on an empty list
+        for (const char* text : {"one", "two"}) {
+            form->Edit1->setText(text);
+            Enter();
+        }
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QCOMPARE(ShownLines(*form), QStringList{});
+        QCOMPARE(QApplication::focusWidget(), form->Button2);
+        QTest::qWait(50);
+        QVERIFY(!asked);
+    }
+
+    void savesUnderTheTypedNameAndOffersItNextTime()
+    {
+        TemporaryFolder folder;
+        for (const char* text : {"abc", "ABC", "abc"}) {
+            form->Edit1->setText(text);
+            Enter();
+        }
+        const QString path = InFolder(folder, "codes");
+        ModalDriver driver;
+        QString offered;
+        Save([&](QFileDialog* dialog) {
+                 offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                 TypeAndConfirm(dialog, path);
+             },
+             driver);
+        QCOMPARE(offered, QString("Hashcodes.txt"));
+        QCOMPARE(QString::fromStdString(ReadFileBytes(folder.Path() / "codes")),
+                 QString("ABC = $00004563\r\nabc = $00006783\r\nabc = $00006783\r\n"));
+        QVERIFY(!fs::exists(folder.Path() / "codes.txt"));
+        QCOMPARE(form->SaveDialog1.FileName, path);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Button3);
+
+        // The second run offers the full path confirmed the first time;
+        // cancelling it writes nothing and keeps that name.
+        fs::remove(folder.Path() / "codes");
+        QStringList offeredAgain;
+        Save([&](QFileDialog* dialog) {
+                 offeredAgain = dialog->selectedFiles();
+                 Cancel(dialog);
+             },
+             driver);
+        QCOMPARE(offeredAgain, QStringList{path});
+        QVERIFY(!fs::exists(folder.Path() / "codes"));
+        QCOMPARE(form->SaveDialog1.FileName, path);
+        QCOMPARE(ShownLines(*form).size(), 3);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Button3);
+    }
+
+    void replacesAnExistingFileWithoutAQuestion()
+    {
+        TemporaryFolder folder;
+        WriteFileBytes(folder.Path() / "old.txt", std::string(4096, 'o'));
+        form->Edit1->setText("A");
+        Enter();
+        ModalDriver driver;
+        Save([&](QFileDialog* dialog) { TypeAndConfirm(dialog, InFolder(folder, "old.txt")); }, driver);
+        // An overwrite question would have left the dialog open.
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(ReadFileBytes(folder.Path() / "old.txt"), std::string("A = $00000041\r\n"));
+    }
+
+    void dialogListsTextFilesWhateverTheirCase()
+    {
+        TemporaryFolder folder;
+        for (const char* name : {"codes.txt", "LOUD.TXT", "other.dat"}) {
+            WriteFileBytes(folder.Path() / name, "");
+        }
+        form->SaveDialog1.FileName = InFolder(folder, "Hashcodes.txt");
+        ModalDriver driver;
+        QStringList listed;
+        QString filterShown;
+        Save([&](QFileDialog* dialog) {
+                 filterShown = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+                 auto* view = dialog->findChild<QListView*>("listView");
+                 QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 2, 5000);
+                 for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                     listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+                 }
+                 Cancel(dialog);
+             },
+             driver);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"LOUD.TXT", "codes.txt"}));
+        QCOMPARE(filterShown, QString("Text files (*.txt)"));
+    }
+
+    void failedSaveShowsTheErrorAndKeepsTheList()
+    {
+        TemporaryFolder folder;
+        form->Edit1->setText("kept");
+        Enter();
+        const QString path = InFolder(folder, "missing/codes.txt");
+        ModalDriver driver;
+        QString text;
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QList<QAbstractButton*> buttons;
+        Save([&](QFileDialog* dialog) {
+                 driver.OnNext<QMessageBox>([&](QMessageBox* box) {
+                     text = box->text();
+                     title = box->windowTitle();
+                     icon = box->icon();
+                     buttons = box->buttons();
+                     QVERIFY(box->isModal());
+                     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                 });
+                 TypeAndConfirm(dialog, path);
+             },
+             driver);
+        QVERIFY(!driver.Missed());
+        QCOMPARE(text, "Cannot create file \"" + path + "\". No such file or directory.");
+        // The executable of this test is TavrenneWindow.tests.
+        QCOMPARE(title, QString("Tavrennewindow"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(ShownLines(*form), QStringList{"kept = $00071C74"});
+        QTRY_COMPARE(QApplication::focusWidget(), form->Button3);
+        // The program goes on: the next Get Code works.
+        form->Edit1->setText("A");
+        Enter();
+        QCOMPARE(ShownLines(*form).size(), 2);
+    }
+
+    void activationRunsOnlyOnce()
+    {
+        form->SaveDialog1.Filter = "changed";
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->SaveDialog1.Filter, QString("changed"));
+    }
+
+    void layoutAsStored()
+    {
+        QCOMPARE(form->size(), QSize(229, 264));
+        QCOMPARE(form->windowTitle(), QString("Tavrenne"));
+        struct Place {
+            QWidget* widget;
+            QRect geometry;
+            QString text;
+        };
+        const Place places[] = {
+            {form->Edit1, {8, 8, 217, 24}, "Edit1"},      {form->Button1, {8, 40, 75, 25}, "Get Code"},
+            {form->CheckBox1, {88, 40, 97, 17}, "All Caps"}, {form->Button2, {152, 40, 75, 25}, "Clear"},
+            {form->KeyBox, {0, 104, 229, 160}, QString()},   {form->Button3, {8, 72, 75, 25}, "Save"},
+        };
+        for (const Place& place : places) {
+            QCOMPARE(place.widget->geometry(), place.geometry);
+            const auto* button = qobject_cast<QAbstractButton*>(place.widget);
+            if (button != nullptr) {
+                QCOMPARE(button->text(), place.text);
+                QCOMPARE(button->font().family(), QString("MS Sans Serif"));
+                QCOMPARE(button->font().pixelSize(), 11);
+            }
+        }
+        for (QWidget* monospaced : {static_cast<QWidget*>(form->Edit1), static_cast<QWidget*>(form->KeyBox)}) {
+            QCOMPARE(monospaced->font().family(), QString("Courier New"));
+            QCOMPARE(monospaced->font().pixelSize(), 13);
+        }
+        QCOMPARE(form->Edit1->maxLength(), std::numeric_limits<int>::max());
+        // Button2 lies above the overlapping part of CheckBox1.
+        QCOMPARE(form->childAt(170, 45), form->Button2);
+        QCOMPARE(form->KeyBox->selectionMode(), QAbstractItemView::SingleSelection);
+
+        // Tab order, round the window and back again.
+        const QList<QWidget*> order{form->Edit1,  form->Button1, form->CheckBox1,
+                                    form->Button2, form->KeyBox,  form->Button3};
+        for (int step = 1; step <= order.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), order[step % order.size()]);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Button3);
+
+        // The list follows the bottom edge and spans the width; the rest stay.
+        form->resize(400, 500);
+        QCOMPARE(form->KeyBox->geometry(), QRect(0, 340, 400, 160));
+        QCOMPARE(form->Button3->geometry(), QRect(8, 72, 75, 25));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
