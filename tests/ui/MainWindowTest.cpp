@@ -3,8 +3,7 @@
 
 #include "ui/HashTest.h"
 
-#include "ModalDriver.h"
-#include "TemporaryFolder.h"
+#include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -26,55 +25,6 @@ using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
 
-namespace {
-
-QStringList ShownLines(const TForm1& form)
-{
-    QStringList lines;
-    const QAbstractItemModel* model = form.KeyBox->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        lines.append(model->index(row, 0).data().toString());
-    }
-    return lines;
-}
-
-QString InFolder(const TemporaryFolder& folder, const char* name)
-{
-    return QString::fromStdString((folder.Path() / name).string());
-}
-
-// One key per character, as a keyboard layout would send it; unlike
-// QTest::keyClicks this takes any character.
-void TypeInto(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-// Types a file name into the save dialog's own name field and confirms it
-// with its Save button.
-void TypeAndConfirm(QFileDialog* dialog, const QString& fileName)
-{
-    auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
-    QVERIFY(nameField != nullptr);
-    // The whole name arrives at once, as when pasted: typed one key at a time,
-    // each folder on the way would be selected in the dialog's list as well.
-    nameField->selectAll();
-    QTest::sendKeyEvent(QTest::Click, nameField, Qt::Key_unknown, fileName, Qt::NoModifier);
-    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
-    QVERIFY(buttons != nullptr);
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-}
-
-void Cancel(QFileDialog* dialog)
-{
-    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
-    QVERIFY(buttons != nullptr);
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-}
-
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -85,12 +35,9 @@ private:
     void Type(const QString& text) { TypeInto(form->Edit1, text); }
     void Enter() { QTest::keyClick(form->Edit1, Qt::Key_Return); }
 
-    // Runs Save and plays the dialog with act, from inside its own loop.
     void Save(std::function<void(QFileDialog*)> act, ModalDriver& driver)
     {
-        driver.OnNext<QFileDialog>(std::move(act));
-        QTest::mouseClick(form->Button3, Qt::LeftButton);
-        QVERIFY(!driver.Missed());
+        SaveThroughDialog(*form, driver, std::move(act));
     }
 
 private slots:

@@ -1,0 +1,247 @@
+// Odd and big input, and every way a save can fail, through the window:
+// what is listed and saved is exact, the list survives every failure, and
+// the program goes on working.
+
+#include "ui/HashTest.h"
+
+#include "hashcodes/ElfHash.h"
+
+#include "WindowDriver.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::TemporaryFolder;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+std::string Utf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+// Another process holding an exclusive lock on a file until it goes.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+            (void)::write(ready[1], &ok, 1);
+            char ignored = 0;
+            (void)::read(release_[0], &ignored, 1);
+            ::_exit(0);
+        }
+        char answer = 'n';
+        (void)::read(ready[0], &answer, 1);
+        locked_ = answer == 'y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder()
+    {
+        if (pid_ > 0) {
+            const char go = 'g';
+            (void)::write(release_[1], &go, 1);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(release_[0]);
+        ::close(release_[1]);
+    }
+
+    bool Locked() const { return locked_; }
+
+private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+}  // namespace
+
+class InputAndFailuresTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+    TemporaryFolder folder;
+
+    void Paste(const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        form->Edit1->selectAll();
+        QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    void Enter() { QTest::keyClick(form->Edit1, Qt::Key_Return); }
+
+    // Saves through the dialog and returns what the error box said, if any.
+    QString SaveTo(const QString& path)
+    {
+        ModalDriver driver;
+        QString message;
+        SaveThroughDialog(*form, driver, [&](QFileDialog* dialog) {
+            driver.OnNext<QMessageBox>([&](QMessageBox* box) {
+                message = box->text();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            });
+            TypeAndConfirm(dialog, path);
+        });
+        // A save that worked shows no box: stop waiting for one.
+        return message;
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void pastedMebibyteIsListedAndSavedWhole()
+    {
+        QString text;
+        text.reserve(1 << 20);
+        for (int i = 0; text.size() < (1 << 20); ++i) {
+            text.append(QChar(u'!' + (i * 7919) % 94));
+        }
+        Paste(text);
+        QCOMPARE(form->Edit1->text().size(), qsizetype(1 << 20));
+        Enter();
+        const std::string line = hashcodes::CodeLine(Utf8(text));
+        QCOMPARE(ShownLines(*form), QStringList{QString::fromStdString(line)});
+        QCOMPARE(SaveTo(InFolder(folder, "big.txt")), QString());
+        const std::string saved = ReadFileBytes(folder.Path() / "big.txt");
+        QCOMPARE(saved.size(), std::size_t((1 << 20) + 12 + 2));
+        QVERIFY(saved == line + "\r\n");
+    }
+
+    void oddTextsAreListedAndSavedExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("leading and trailing spaces") << "  both  ";
+        QTest::newRow("only spaces") << "   ";
+        QTest::newRow("Greek") << QString::fromUtf8("\xCE\xA9mega");
+        QTest::newRow("CJK") << QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+        QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x98\x80 grin");
+        QTest::newRow("accented") << QString::fromUtf8("caf\xC3\xA9");
+        QTest::newRow("tab inside") << "a\tb";
+        QTest::newRow("NUL inside") << QString("a") + QChar(u'\0') + "b";
+    }
+
+    void oddTextsAreListedAndSavedExactly()
+    {
+        QFETCH(QString, text);
+        Paste(text);
+        // What the edit box holds is what is hashed, listed and saved, byte
+        // for byte, whatever it made of the paste.
+        const QString held = form->Edit1->text();
+        Enter();
+        const std::string line = hashcodes::CodeLine(Utf8(held));
+        QCOMPARE(ShownLines(*form), QStringList{QString::fromStdString(line)});
+        QCOMPARE(SaveTo(InFolder(folder, "odd.txt")), QString());
+        QCOMPARE(ReadFileBytes(folder.Path() / "odd.txt"), line + "\r\n");
+    }
+
+    void pasteKeepsEveryCharacter()
+    {
+        // The edit box takes spaces, non-ASCII and the NUL character as they
+        // come; a paste loses nothing of such a text.
+        const QString text = QString("  x") + QChar(u'\0') + QString::fromUtf8(" \xCE\xA9\xF0\x9F\x98\x80  ");
+        Paste(text);
+        QCOMPARE(form->Edit1->text(), text);
+        Enter();
+        QCOMPARE(ShownLines(*form).front().toUtf8(),
+                 QByteArray::fromStdString(hashcodes::CodeLine(Utf8(text))));
+    }
+
+    void everySaveFailureShowsItsTextAndKeepsTheList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        const QString missing = InFolder(folder, "missing/codes.txt");
+        const QString underFile = InFolder(folder, "plain.txt/codes.txt");
+        const QString locked = InFolder(folder, "locked.txt");
+        QTest::newRow("missing folder") << missing
+                                        << "Cannot create file \"" + missing + "\". No such file or directory.";
+        QTest::newRow("path under a file") << underFile
+                                           << "Cannot create file \"" + underFile + "\". Not a directory.";
+        QTest::newRow("file locked by another process")
+            << locked << "Cannot create file \"" + locked + "\". Resource temporarily unavailable.";
+        QTest::newRow("full disk") << "/dev/full" << "Stream write error.";
+    }
+
+    void everySaveFailureShowsItsTextAndKeepsTheList()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        WriteFileBytes(folder.Path() / "plain.txt", "plain");
+        WriteFileBytes(folder.Path() / "locked.txt", "held");
+        const LockHolder holder(folder.Path() / "locked.txt");
+        QVERIFY(holder.Locked());
+        for (const char* text : {"b", "a"}) {
+            form->Edit1->setText(text);
+            Enter();
+        }
+        const QStringList before = ShownLines(*form);
+        QCOMPARE(SaveTo(name), message);
+        QCOMPARE(ShownLines(*form), before);
+        QCOMPARE(ReadFileBytes(folder.Path() / "plain.txt"), std::string("plain"));
+        QCOMPARE(ReadFileBytes(folder.Path() / "locked.txt"), std::string("held"));
+        // The program goes on: Get Code and a good save work next.
+        form->Edit1->setText("c");
+        Enter();
+        QCOMPARE(ShownLines(*form).size(), 3);
+        QCOMPARE(SaveTo(InFolder(folder, "good.txt")), QString());
+        QCOMPARE(ReadFileBytes(folder.Path() / "good.txt"),
+                 std::string("a = $00000061\r\nb = $00000062\r\nc = $00000063\r\n"));
+    }
+
+    void aFolderAsTheNameOpensItInsteadOfSaving()
+    {
+        fs::create_directory(folder.Path() / "sub");
+        form->Edit1->setText("a");
+        Enter();
+        ModalDriver driver;
+        QString shownFolder;
+        SaveThroughDialog(*form, driver, [&](QFileDialog* dialog) {
+            TypeAndConfirm(dialog, InFolder(folder, "sub"));
+            // Still open, now showing the folder's contents.
+            QVERIFY(dialog->isVisible());
+            shownFolder = dialog->directory().absolutePath();
+            Cancel(dialog);
+        });
+        QCOMPARE(shownFolder, InFolder(folder, "sub"));
+        QVERIFY(fs::is_empty(folder.Path() / "sub"));
+        QCOMPARE(ShownLines(*form).size(), 1);
+    }
+};
+
+QTEST_MAIN(InputAndFailuresTest)
+#include "InputAndFailuresTest.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+// Drives the main window and its dialogs as a person would.
+
+#include "ui/HashTest.h"
+
+#include "ModalDriver.h"
+#include "TemporaryFolder.h"
+
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The lines as KeyBox shows them, top to bottom.
+QStringList ShownLines(const TForm1& form);
+
+QString InFolder(const testing_support::TemporaryFolder& folder, const char* name);
+
+// One key per character, as a keyboard layout would send it; unlike
+// QTest::keyClicks this takes any character.
+void TypeInto(QWidget* widget, const QString& text);
+
+// Types a file name into the save dialog's own name field and confirms it
+// with the dialog's Save button.
+void TypeAndConfirm(QFileDialog* dialog, const QString& fileName);
+void Cancel(QFileDialog* dialog);
+
+// Clicks Save and plays the dialog with act, from inside the dialog's loop.
+void SaveThroughDialog(TForm1& form, ModalDriver& driver, std::function<void(QFileDialog*)> act);
