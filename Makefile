@@ -2,7 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run clean
+SANITIZE_DIR ?= build-sanitize
+
+.PHONY: all deps configure build test run sanitize clean
 
 all: build
 
@@ -21,5 +23,14 @@ test: build
 run: build
 	$(BUILD_DIR)/src/ui/tavrenne
 
+# The whole suite under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer; any report fails the run.
+sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTAVRENNE_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -128,8 +128,8 @@ private slots:
     {
         QString text;
         text.reserve(1 << 20);
-        for (int i = 0; text.size() < (1 << 20); ++i) {
-            text.append(QChar(u'!' + (i * 7919) % 94));
+        for (unsigned i = 0; text.size() < (1 << 20); ++i) {
+            text.append(QChar(static_cast<char16_t>(u'!' + (i * 7919U) % 94U)));
         }
         Paste(text);
         QCOMPARE(form->Edit1->text().size(), qsizetype(1 << 20));
