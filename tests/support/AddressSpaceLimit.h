@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+namespace testing_support {
+
+// Whether this build runs under AddressSanitizer, which reserves far more
+// address space than any limit that would make allocations fail.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+// The process's address space in use now, in bytes.
+std::size_t AddressSpaceInUse();
+
+// Sets the soft limit on the address space to what is in use now plus
+// headroom bytes. False if the system refused.
+bool LimitAddressSpace(std::size_t headroom);
+
+}  // namespace testing_support
