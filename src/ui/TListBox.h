@@ -2,13 +2,16 @@
 
 #include "ui/CodeListModel.h"
 
-#include <QListView>
+#include <QAbstractItemView>
 
 namespace ui {
 
-// The sorted list box: a list view over the code list it owns, one line
-// selectable at a time.
-class TListBox : public QListView {
+// The sorted list box: a view over the code list it owns. Every row has the
+// font's line height, so the view finds, paints and scrolls rows by
+// arithmetic and keeps nothing per row: a list of millions of lines costs
+// the view no more than an empty one. One line can be selected at a time;
+// the platform's copy shortcut and the context menu copy it.
+class TListBox : public QAbstractItemView {
     Q_OBJECT
 
 public:
@@ -17,7 +20,37 @@ public:
     CodeListModel& Items() noexcept { return *items_; }
     const CodeListModel& Items() const noexcept { return *items_; }
 
+    // Puts the selected line on the clipboard; nothing when none is selected.
+    void CopySelection() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+
 private:
+    int RowHeight() const;
+    int TopRow() const;
+    int VisibleRows() const;
+    int RowCount() const;
+
     CodeListModel* items_;
 };
 

@@ -25,4 +25,19 @@ bool LimitAddressSpace(std::size_t headroom)
     return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
+AddressSpaceLimitRestorer::AddressSpaceLimitRestorer()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    softLimit_ = limit.rlim_cur;
+}
+
+AddressSpaceLimitRestorer::~AddressSpaceLimitRestorer()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = softLimit_;
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
 }  // namespace testing_support

@@ -20,4 +20,16 @@ std::size_t AddressSpaceInUse();
 // headroom bytes. False if the system refused.
 bool LimitAddressSpace(std::size_t headroom);
 
+// Puts back the soft limit that was in force when it was made.
+class AddressSpaceLimitRestorer {
+public:
+    AddressSpaceLimitRestorer();
+    AddressSpaceLimitRestorer(const AddressSpaceLimitRestorer&) = delete;
+    AddressSpaceLimitRestorer& operator=(const AddressSpaceLimitRestorer&) = delete;
+    ~AddressSpaceLimitRestorer();
+
+private:
+    unsigned long long softLimit_ = 0;
+};
+
 }  // namespace testing_support
