@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <exception>
+#include <new>
 
 namespace ui {
 
@@ -48,6 +49,8 @@ void RunHandler(const std::function<void()>& handler) noexcept
     try {
         try {
             handler();
+        } catch (const std::bad_alloc&) {
+            ShowErrorBox("Out of memory");
         } catch (const std::exception& error) {
             ShowErrorBox(error.what());
         } catch (...) {

@@ -2,6 +2,7 @@
 // widgets, the real save dialog and error box.
 
 #include "ui/HashTest.h"
+#include "ui/HandlerDispatch.h"
 
 #include "WindowDriver.h"
 
@@ -290,6 +291,43 @@ private slots:
         form->Edit1->setText("A");
         Enter();
         QCOMPARE(ShownLines(*form).size(), 2);
+    }
+
+    void whatAHandlerLetsThroughReachesTheErrorBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the library's error") << 0 << "Cannot create file \"/x\". Is a directory.";
+        QTest::newRow("out of memory") << 1 << "Out of memory.";
+        QTest::newRow("any other exception") << 2 << "bad things!";
+    }
+
+    void whatAHandlerLetsThroughReachesTheErrorBox()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        ModalDriver driver;
+        QString text;
+        driver.OnNext<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            box->accept();
+        });
+        ui::RunHandler([kind] {
+            switch (kind) {
+            case 0:
+                throw hashcodes::Error("Cannot create file \"/x\". Is a directory");
+            case 1:
+                throw std::bad_alloc();
+            default:
+                throw std::runtime_error("bad things!");
+            }
+        });
+        QVERIFY(!driver.Missed());
+        QCOMPARE(text, shown);
+        // The program goes on.
+        form->Edit1->setText("a");
+        Enter();
+        QCOMPARE(ShownLines(*form).size(), 1);
     }
 
     void activationRunsOnlyOnce()
