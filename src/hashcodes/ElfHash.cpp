@@ -6,17 +6,20 @@ namespace hashcodes {
 
 std::uint32_t ElfHash(std::string_view text) noexcept
 {
-    // The ABI folds the top nibble into bits 4..7 and then clears it at every
+    // The ABI folds the top nibble into bits 4..7 and clears it at every
     // step. Clearing can wait until the end: the next shift pushes those four
-    // bits out before they can reach anything else, so only the fold has to
-    // happen per byte.
-    std::uint32_t hash = 0;
+    // bits out before they reach anything else. The fold can wait one step
+    // too: shifted along with the rest, it lands in bits 8..11, so the next
+    // step xors the top nibble there while shifting. Its shift and the main
+    // shift then run side by side, and each byte costs four dependent
+    // operations instead of five. The last step's fold is done after the loop.
+    std::uint32_t unfolded = 0;
     for (const unsigned char byte : text) {
-        hash = (hash << 4) + byte;
-        const std::uint32_t topNibbleFoldedDown = (hash >> 24) & 0xF0U;
-        hash ^= topNibbleFoldedDown;
+        const std::uint32_t previousFold = (unfolded >> 20) & 0xF00U;
+        unfolded = ((unfolded << 4) ^ previousFold) + byte;
     }
-    return hash & 0x0FFFFFFFU;
+    const std::uint32_t lastFold = (unfolded >> 24) & 0xF0U;
+    return (unfolded ^ lastFold) & 0x0FFFFFFFU;
 }
 
 std::string CodeLine(std::string_view text)
