@@ -5,20 +5,18 @@
 
 #include <algorithm>
 #include <new>
+#include <ranges>
+#include <stdexcept>
 
 namespace hashcodes {
 
 std::size_t CodeList::AddCodeLine(std::string line)
 {
-    const auto place = std::upper_bound(lines_.begin(), lines_.end(), line,
-                                        [](const std::string& a, const std::string& b) {
-                                            return LinePrecedes(a, b);
-                                        });
-    const auto index = static_cast<std::size_t>(place - lines_.begin());
+    const auto indexes = std::views::iota(std::size_t{0}, lines_.Count());
+    const std::size_t index = *std::ranges::upper_bound(indexes, std::string_view(line), LinePrecedes,
+                                                        [this](std::size_t i) { return lines_.Line(i); });
     try {
-        // std::string moves without throwing, so a failed insert leaves the
-        // vector untouched.
-        lines_.insert(place, std::move(line));
+        lines_.Insert(index, line);
     } catch (const std::bad_alloc&) {
         throw Error("Unable to insert a line");
     } catch (const std::length_error&) {
@@ -29,34 +27,26 @@ std::size_t CodeList::AddCodeLine(std::string line)
 
 void CodeList::ClearCodeLines() noexcept
 {
-    lines_.clear();
+    lines_.Clear();
 }
 
 void CodeList::SaveCodeLines(const std::filesystem::path& path) const
 {
-    std::size_t size = 0;
-    for (const std::string& line : lines_) {
-        size += line.size() + 2;
-    }
-    // The text is complete before the file is touched, so running out of
+    // The store already holds the file's text; only the list of its pieces
+    // is made, and it is made before the file is touched, so running out of
     // memory here leaves whatever is on disk as it was.
-    std::string contents;
-    contents.reserve(size);
-    for (const std::string& line : lines_) {
-        contents.append(line);
-        contents.append("\r\n");
-    }
-    WriteCodeListFile(path, contents);
+    const std::vector<std::string_view> text = lines_.Text();
+    WriteCodeListFile(path, text);
 }
 
 std::size_t CodeList::Count() const noexcept
 {
-    return lines_.size();
+    return lines_.Count();
 }
 
 std::string_view CodeList::Line(std::size_t index) const
 {
-    return lines_.at(index);
+    return lines_.Line(index);
 }
 
 }  // namespace hashcodes

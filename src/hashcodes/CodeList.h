@@ -1,12 +1,12 @@
 #pragma once
 
 #include "hashcodes/Error.h"
+#include "hashcodes/LineStore.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace hashcodes {
 
@@ -32,7 +32,7 @@ public:
     std::string_view Line(std::size_t index) const;
 
 private:
-    std::vector<std::string> lines_;
+    LineStore lines_;
 };
 
 }  // namespace hashcodes

@@ -90,6 +90,11 @@ void WriteAll(int fd, std::string_view contents)
 
 void WriteCodeListFile(const std::filesystem::path& path, std::string_view contents)
 {
+    WriteCodeListFile(path, std::span<const std::string_view>(&contents, 1));
+}
+
+void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::string_view> pieces)
+{
     // Opened without O_TRUNC: a file that someone else holds locked must be
     // left exactly as it is, so it is emptied only once the lock is ours.
     FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
@@ -105,7 +110,9 @@ void WriteCodeListFile(const std::filesystem::path& path, std::string_view conte
     if (::fstat(file.Get(), &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(file.Get(), 0) != 0)) {
         throw CannotCreate(path, errno);
     }
-    WriteAll(file.Get(), contents);
+    for (const std::string_view piece : pieces) {
+        WriteAll(file.Get(), piece);
+    }
     if (file.Close() != 0) {
         throw StreamWriteError();
     }

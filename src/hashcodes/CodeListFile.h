@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace hashcodes {
@@ -11,5 +12,8 @@ namespace hashcodes {
 // file cannot be had (nothing on disk changes then), and
 // Error("Stream write error") when writing or closing fails.
 void WriteCodeListFile(const std::filesystem::path& path, std::string_view contents);
+
+// The same, with the contents given as pieces written one after the other.
+void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::string_view> pieces);
 
 }  // namespace hashcodes

@@ -1,0 +1,147 @@
+// Every allocation an AddCodeLine makes is made to fail in turn, over a run
+// that grows blocks, splits them and gives long lines blocks of their own.
+// Each refusal must leave the list exactly as it was and keep no memory.
+// This program replaces the global operator new, so it is a test binary of
+// its own.
+
+#include "hashcodes/CodeList.h"
+#include "hashcodes/LineOrder.h"
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How many allocations still succeed before one fails; negative: none fails.
+long allocationsBeforeFailure = -1;
+// Blocks handed out and not yet given back.
+long liveAllocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
+        throw std::bad_alloc();
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    ++liveAllocations;
+    return block;
+}
+
+// This operator new takes its blocks from malloc, so free is the match; the
+// compiler cannot see that through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept
+{
+    if (block != nullptr) {
+        --liveAllocations;
+        std::free(block);
+    }
+}
+#pragma GCC diagnostic pop
+
+void operator delete(void* block, std::size_t /*size*/) noexcept
+{
+    operator delete(block);
+}
+
+namespace {
+
+using hashcodes::CodeList;
+using hashcodes::LinePrecedes;
+using testing_support::ReadFileBytes;
+using testing_support::TemporaryFolder;
+
+::testing::AssertionResult Agrees(const CodeList& list, const std::vector<std::string>& model)
+{
+    if (list.Count() != model.size()) {
+        return ::testing::AssertionFailure() << "Count() is " << list.Count() << ", expected " << model.size();
+    }
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        if (list.Line(i) != model[i]) {
+            return ::testing::AssertionFailure() << "Line(" << i << ") differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
+{
+    const TemporaryFolder folder;
+    CodeList list;
+    std::vector<std::string> model;
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::uniform_int_distribution<std::size_t> length(100, 300);
+    std::uniform_int_distribution<int> kind(0, 99);
+    // The list's tables may keep a larger buffer after a refusal, which
+    // swaps one buffer for another; only the first line's tables would be
+    // new ones. So the list starts with a line, and from then on a refusal
+    // must keep exactly the blocks it had.
+    list.AddCodeLine("first");
+    model.push_back("first");
+    long refusals = 0;
+    long mostAllocationsForALine = 0;
+
+    for (int step = 0; step < 3000; ++step) {
+        // Now and then a line long enough to need a block of its own.
+        std::string line(kind(random) < 2 ? 20000 + length(random) : length(random), ' ');
+        for (char& ch : line) {
+            ch = static_cast<char>(letter(random));
+        }
+        for (long failing = 0;; ++failing) {
+            // Counted before the argument is made: the list frees it.
+            const long liveBefore = liveAllocations;
+            std::string argument = line;
+            allocationsBeforeFailure = failing;
+            bool refused = false;
+            try {
+                list.AddCodeLine(std::move(argument));
+            } catch (const hashcodes::Error& error) {
+                refused = true;
+                allocationsBeforeFailure = -1;
+                ASSERT_STREQ(error.what(), "Unable to insert a line") << "step " << step;
+            }
+            allocationsBeforeFailure = -1;
+            if (!refused) {
+                mostAllocationsForALine = std::max(mostAllocationsForALine, failing);
+                break;
+            }
+            ++refusals;
+            // The error is gone by now, so whatever is still held was kept
+            // by the list.
+            ASSERT_EQ(liveAllocations, liveBefore) << "step " << step << ", allocation " << failing;
+            ASSERT_TRUE(Agrees(list, model)) << "step " << step << ", allocation " << failing;
+        }
+        model.insert(std::upper_bound(model.begin(), model.end(), line,
+                                      [](const auto& a, const auto& b) { return LinePrecedes(a, b); }),
+                     line);
+        ASSERT_TRUE(Agrees(list, model)) << "step " << step;
+    }
+
+    // The run did reach the failure points: a long line put inside a block
+    // takes a buffer of its own and two for the halves of the block.
+    EXPECT_GT(refusals, 300);
+    EXPECT_GE(mostAllocationsForALine, 3);
+    std::string expected;
+    for (const std::string& line : model) {
+        expected += line + "\r\n";
+    }
+    list.SaveCodeLines(folder.Path() / "codes.txt");
+    EXPECT_TRUE(ReadFileBytes(folder.Path() / "codes.txt") == expected);
+}
+
+}  // namespace
