@@ -1,5 +1,7 @@
 #include "ui/TListBox.h"
 
+#include "ui/TListBoxAccessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -22,6 +24,7 @@ constexpr int paintedCharacters = 4096;
 
 TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new CodeListModel(this))
 {
+    TListBoxAccessible::InstallFactory();
     setModel(items_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -248,15 +251,26 @@ void TListBox::keyPressEvent(QKeyEvent* event)
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
-    if (index.isValid()) {
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    // From the mouse the event comes through the viewport and points at a
+    // line; from the keyboard (the menu key) it opens on the current line.
+    QModelIndex index;
+    QPoint where = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        index = currentIndex();
+        if (index.isValid()) {
+            where = viewport()->mapToGlobal(visualRect(index).center());
+        }
+    } else {
+        index = indexAt(event->pos());
+        if (index.isValid()) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        }
     }
     QMenu menu(this);
     QAction* copy = menu.addAction(tr("&Copy"), this, &TListBox::CopySelection);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selectionModel()->hasSelection());
-    menu.exec(event->globalPos());
+    menu.exec(where);
 }
 
 bool TListBox::viewportEvent(QEvent* event)

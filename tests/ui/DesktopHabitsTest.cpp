@@ -1,0 +1,213 @@
+// What a desktop list and window are expected to do beyond the program's
+// own actions: copy a line out, work by keyboard alone, and describe
+// themselves to assistive technology.
+
+#include "ui/HashTest.h"
+
+#include "WindowDriver.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Picks the entry named text in the context menu once it is up, or closes
+// the menu when text is empty. Reports whether that entry could be used.
+void OnMenu(const QString& text, bool* usable)
+{
+    QTimer::singleShot(50, [text, usable] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                *usable = action->isEnabled();
+                if (action->isEnabled()) {
+                    action->trigger();
+                }
+            }
+        }
+        menu->close();
+    });
+}
+
+}  // namespace
+
+class DesktopHabitsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    void AddLines(std::initializer_list<const char*> texts)
+    {
+        for (const char* text : texts) {
+            form->Edit1->setText(text);
+            QTest::keyClick(form->Edit1, Qt::Key_Return);
+        }
+    }
+
+    QPoint CentreOfRow(int row) const
+    {
+        return form->KeyBox->visualRect(form->KeyBox->model()->index(row, 0)).center();
+    }
+
+    void RightClickRow(int row)
+    {
+        const QPoint at = CentreOfRow(row);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->KeyBox->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(form->KeyBox->viewport(), &event);
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QGuiApplication::clipboard()->setText("untouched");
+    }
+
+    void cleanup() { form.reset(); }
+
+    void copyShortcutCopiesTheSelectedLine()
+    {
+        AddLines({"b", "a"});
+        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, CentreOfRow(1));
+        QCOMPARE(QApplication::focusWidget(), form->KeyBox);
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("b = $00000062"));
+    }
+
+    void copyWithNothingSelectedCopiesNothing()
+    {
+        AddLines({"a"});
+        form->KeyBox->setFocus(Qt::TabFocusReason);
+        form->KeyBox->selectionModel()->clear();
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
+        bool usable = true;
+        OnMenu("&Copy", &usable);
+        const QPoint below(5, form->KeyBox->viewport()->height() - 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, below, form->KeyBox->viewport()->mapToGlobal(below));
+        QApplication::sendEvent(form->KeyBox->viewport(), &event);
+        QVERIFY(!usable);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
+    }
+
+    void contextMenuCopiesTheLineUnderThePointer()
+    {
+        AddLines({"b", "a"});
+        bool usable = false;
+        OnMenu("&Copy", &usable);
+        RightClickRow(0);
+        QVERIFY(usable);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("a = $00000061"));
+    }
+
+    void copiesAVeryLongLineWhole()
+    {
+        const QString text(200000, QChar(u'x'));
+        form->Edit1->setText(text);
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, CentreOfRow(0));
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text().size(), text.size() + 12);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(text + " = $"));
+    }
+
+    void theListWorksByKeyboardAlone()
+    {
+        AddLines({"c", "a", "b"});
+        // Tab from the edit box through Get Code, All Caps and Clear.
+        for (int step = 0; step < 4; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), form->KeyBox);
+        const auto selectedRow = [this] {
+            const QModelIndexList rows = form->KeyBox->selectionModel()->selectedRows();
+            return rows.size() == 1 ? rows.front().row() : -1;
+        };
+        // Entering the list puts its cursor on the top line.
+        QCOMPARE(form->KeyBox->currentIndex().row(), 0);
+        QTest::keyClick(form->KeyBox, Qt::Key_Down);
+        QCOMPARE(selectedRow(), 1);
+        QTest::keyClick(form->KeyBox, Qt::Key_Up);
+        QCOMPARE(selectedRow(), 0);
+        QTest::keyClick(form->KeyBox, Qt::Key_End);
+        QCOMPARE(selectedRow(), 2);
+        QTest::keyClick(form->KeyBox, Qt::Key_Down);
+        QCOMPARE(selectedRow(), 2);
+        QTest::keyClick(form->KeyBox, Qt::Key_Home);
+        QCOMPARE(selectedRow(), 0);
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("a = $00000061"));
+        // The menu key opens the same menu on the current line.
+        QTest::keyClick(form->KeyBox, Qt::Key_PageDown);
+        QCOMPARE(selectedRow(), 2);
+        bool usable = false;
+        OnMenu("&Copy", &usable);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), form->KeyBox->mapToGlobal(QPoint()));
+        QApplication::sendEvent(form->KeyBox, &event);
+        QVERIFY(usable);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("c = $00000063"));
+        QTest::keyClick(form->KeyBox, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Button3);
+    }
+
+    void controlsDescribeThemselves()
+    {
+        struct Expected {
+            QWidget* widget;
+            QAccessible::Role role;
+            QString name;
+        };
+        const Expected controls[] = {
+            {form->Edit1, QAccessible::EditableText, "Text to hash"},
+            {form->Button1, QAccessible::Button, "Get Code"},
+            {form->CheckBox1, QAccessible::CheckBox, "All Caps"},
+            {form->Button2, QAccessible::Button, "Clear"},
+            {form->KeyBox, QAccessible::List, "Hash codes"},
+            {form->Button3, QAccessible::Button, "Save"},
+        };
+        for (const Expected& control : controls) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.widget);
+            QVERIFY(iface != nullptr);
+            QCOMPARE(iface->role(), control.role);
+            QCOMPARE(iface->text(QAccessible::Name), control.name);
+        }
+    }
+
+    void listItemsDescribeTheLines()
+    {
+        AddLines({"b", "a"});
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
+        QCOMPARE(list->childCount(), 2);
+        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, CentreOfRow(1));
+        QAccessibleInterface* second = list->child(1);
+        QVERIFY(second != nullptr);
+        QCOMPARE(second->role(), QAccessible::ListItem);
+        QCOMPARE(second->text(QAccessible::Name), QString("b = $00000062"));
+        QVERIFY(second->state().selected);
+        QVERIFY(second->state().focused);
+        QVERIFY(!list->child(0)->state().selected);
+        QCOMPARE(list->indexOfChild(second), 1);
+        QCOMPARE(list->childAt(second->rect().center().x(), second->rect().center().y()), second);
+        // A new line moves the others down: the items follow.
+        AddLines({"0"});
+        QCOMPARE(list->childCount(), 3);
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QString("a = $00000061"));
+        QCOMPARE(list->child(3), nullptr);
+    }
+};
+
+QTEST_MAIN(DesktopHabitsTest)
+#include "DesktopHabitsTest.moc"
