@@ -12,6 +12,9 @@ TApplication::TApplication(int& argc, char** argv) : application_(argc, argv)
 {
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(true);
+    // Ties the window to its desktop entry and icon where the desktop asks
+    // the program (Wayland) rather than the window's class.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrenne.Tavrenne"));
 }
 
 int TApplication::Run()
