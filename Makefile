@@ -4,7 +4,9 @@ JOBS ?= $(shell nproc)
 
 SANITIZE_DIR ?= build-sanitize
 
-.PHONY: all deps configure build test run sanitize package clean
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+.PHONY: all deps configure build test run sanitize package format format-check lint clean
 
 all: build
 
@@ -35,6 +37,19 @@ sanitize: deps
 # The Debian package, its dependencies found by dpkg-shlibdeps.
 package: build
 	cd $(BUILD_DIR) && cpack
+
+# The tree's layout, as .clang-format has it: check it, or apply it.
+format-check: deps
+	clang-format --dry-run --Werror $(SOURCES)
+
+format: deps
+	clang-format -i $(SOURCES)
+
+# clang-tidy with the checks of .clang-tidy over every source of the project
+# (generated sources aside); any finding fails.
+lint: configure
+	run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) \
+		-header-filter='^$(CURDIR)/(src|tests|bench)/' '^$(CURDIR)/(src|tests|bench)/'
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -20,8 +20,8 @@ std::string WithFullStop(std::string_view message)
 void ShowErrorBox(std::string_view message)
 {
     const ModalScope modal;
-    QMessageBox box(QMessageBox::Critical, TApplication::Title(), FromBytes(WithFullStop(message)),
-                    QMessageBox::Ok, modal.Owner());
+    QMessageBox box(QMessageBox::Critical, TApplication::Title(), FromBytes(WithFullStop(message)), QMessageBox::Ok,
+                    modal.Owner());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -26,10 +26,7 @@ QWidget* OwningWindow()
 
 }  // namespace
 
-ModalScope::ModalScope()
-    : window_(OwningWindow()), focus_(window_ != nullptr ? window_->focusWidget() : nullptr)
-{
-}
+ModalScope::ModalScope() : window_(OwningWindow()), focus_(window_ != nullptr ? window_->focusWidget() : nullptr) {}
 
 ModalScope::~ModalScope()
 {

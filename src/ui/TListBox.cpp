@@ -69,8 +69,9 @@ QRect TListBox::visualRect(const QModelIndex& index) const
     }
     // In 64 bits: far above or below the visible rows the offset outgrows int,
     // and such rows are nowhere near the viewport anyway.
-    const qint64 top = static_cast<qint64>(index.row() - TopRow()) * RowHeight();
-    const qint64 clamped = std::clamp<qint64>(top, -2 * RowHeight(), viewport()->height() + RowHeight());
+    const qint64 height = RowHeight();
+    const qint64 top = (static_cast<qint64>(index.row()) - TopRow()) * height;
+    const qint64 clamped = std::clamp<qint64>(top, -2 * height, viewport()->height() + height);
     return {0, static_cast<int>(clamped), viewport()->width(), RowHeight()};
 }
 

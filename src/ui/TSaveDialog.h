@@ -8,9 +8,9 @@
 namespace ui {
 
 enum class TOpenOption {
-    ofHideReadOnly,    // no read-only check box (Qt's dialog never has one)
-    ofEnableSizing,    // the dialog can be resized
-    ofOverwritePrompt, // ask before replacing an existing file
+    ofHideReadOnly,     // no read-only check box (Qt's dialog never has one)
+    ofEnableSizing,     // the dialog can be resized
+    ofOverwritePrompt,  // ask before replacing an existing file
 };
 
 // The save-file dialog, over Qt's own (not the desktop's native) file dialog.

@@ -122,9 +122,9 @@ TEST_F(SaveCodeLines, FailuresToCreateNameTheFullPath)
         std::string message;
     };
     const Case cases[] = {
-        {folder.Path() / "missing" / "codes.txt",
-         "Cannot create file \"" + (folder.Path() / "missing" / "codes.txt").string() +
-             "\". No such file or directory"},
+        {folder.Path() / "missing" / "codes.txt", "Cannot create file \"" +
+                                                      (folder.Path() / "missing" / "codes.txt").string() +
+                                                      "\". No such file or directory"},
         {folder.Path() / "a" / ".." / "missing" / "x",
          "Cannot create file \"" + (folder.Path() / "missing" / "x").string() + "\". No such file or directory"},
         {folder.Path(), "Cannot create file \"" + folder.Path().string() + "\". Is a directory"},

@@ -171,12 +171,9 @@ private slots:
             QString name;
         };
         const Expected controls[] = {
-            {form->Edit1, QAccessible::EditableText, "Text to hash"},
-            {form->Button1, QAccessible::Button, "Get Code"},
-            {form->CheckBox1, QAccessible::CheckBox, "All Caps"},
-            {form->Button2, QAccessible::Button, "Clear"},
-            {form->KeyBox, QAccessible::List, "Hash codes"},
-            {form->Button3, QAccessible::Button, "Save"},
+            {form->Edit1, QAccessible::EditableText, "Text to hash"}, {form->Button1, QAccessible::Button, "Get Code"},
+            {form->CheckBox1, QAccessible::CheckBox, "All Caps"},     {form->Button2, QAccessible::Button, "Clear"},
+            {form->KeyBox, QAccessible::List, "Hash codes"},          {form->Button3, QAccessible::Button, "Save"},
         };
         for (const Expected& control : controls) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.widget);

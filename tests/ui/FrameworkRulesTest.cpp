@@ -20,7 +20,8 @@ TEST(ErrorBoxText, FullStopAfterACharacterAboveTheFullStop)
     const Case cases[] = {
         {"Stream write error", "Stream write error."},
         {"Unable to insert a line", "Unable to insert a line."},
-        {"Cannot create file \"/x/y\". No such file or directory", "Cannot create file \"/x/y\". No such file or directory."},
+        {"Cannot create file \"/x/y\". No such file or directory",
+         "Cannot create file \"/x/y\". No such file or directory."},
         {"ends in digit 7", "ends in digit 7."},
         {"path /", "path /."},
         {"a:", "a:."},

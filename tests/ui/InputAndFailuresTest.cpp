@@ -177,8 +177,7 @@ private slots:
         Paste(text);
         QCOMPARE(form->Edit1->text(), text);
         Enter();
-        QCOMPARE(ShownLines(*form).front().toUtf8(),
-                 QByteArray::fromStdString(hashcodes::CodeLine(Utf8(text))));
+        QCOMPARE(ShownLines(*form).front().toUtf8(), QByteArray::fromStdString(hashcodes::CodeLine(Utf8(text))));
     }
 
     void everySaveFailureShowsItsTextAndKeepsTheList_data()
@@ -190,11 +189,11 @@ private slots:
         const QString locked = InFolder(folder, "locked.txt");
         QTest::newRow("missing folder") << missing
                                         << "Cannot create file \"" + missing + "\". No such file or directory.";
-        QTest::newRow("path under a file") << underFile
-                                           << "Cannot create file \"" + underFile + "\". Not a directory.";
+        QTest::newRow("path under a file") << underFile << "Cannot create file \"" + underFile + "\". Not a directory.";
         QTest::newRow("file locked by another process")
             << locked << "Cannot create file \"" + locked + "\". Resource temporarily unavailable.";
-        QTest::newRow("full disk") << "/dev/full" << "Stream write error.";
+        QTest::newRow("full disk") << "/dev/full"
+                                   << "Stream write error.";
     }
 
     void everySaveFailureShowsItsTextAndKeepsTheList()

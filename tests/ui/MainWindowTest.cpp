@@ -1,8 +1,8 @@
 // The main window driven as a person would: keys and clicks on the real
 // widgets, the real save dialog and error box.
 
-#include "ui/HashTest.h"
 #include "ui/HandlerDispatch.h"
+#include "ui/HashTest.h"
 
 #include "WindowDriver.h"
 
@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
-
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -77,14 +76,20 @@ private slots:
         QTest::addColumn<bool>("allCaps");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("listed");
-        QTest::newRow("enter, as typed") << true << false << "abc" << "abc = $00006783";
-        QTest::newRow("click, as typed") << false << false << "abc" << "abc = $00006783";
-        QTest::newRow("enter, all caps") << true << true << "abc" << "ABC = $00004563";
-        QTest::newRow("click, all caps") << false << true << "abc" << "ABC = $00004563";
-        QTest::newRow("all caps keeps non-ASCII") << true << true << QString::fromUtf8("caf\xC3\xA9")
-                                                  << QString::fromUtf8("CAF\xC3\xA9 = $004762D9");
-        QTest::newRow("spaces kept") << false << false << " a " << " a  = $00002630";
-        QTest::newRow("empty text") << true << false << "" << " = $00000000";
+        QTest::newRow("enter, as typed") << true << false << "abc"
+                                         << "abc = $00006783";
+        QTest::newRow("click, as typed") << false << false << "abc"
+                                         << "abc = $00006783";
+        QTest::newRow("enter, all caps") << true << true << "abc"
+                                         << "ABC = $00004563";
+        QTest::newRow("click, all caps") << false << true << "abc"
+                                         << "ABC = $00004563";
+        QTest::newRow("all caps keeps non-ASCII")
+            << true << true << QString::fromUtf8("caf\xC3\xA9") << QString::fromUtf8("CAF\xC3\xA9 = $004762D9");
+        QTest::newRow("spaces kept") << false << false << " a "
+                                     << " a  = $00002630";
+        QTest::newRow("empty text") << true << false << ""
+                                    << " = $00000000";
     }
 
     void enterAndClickDoTheSame()
@@ -123,9 +128,9 @@ private slots:
             form->Edit1->setText(text);
             Enter();
         }
-        QCOMPARE(ShownLines(*form), (QStringList{"_x = $00000668", "ABC = $00004563", "abc = $00006783",
-                                                 "apple = $00687725", "b = $00000062", "b = $00000062",
-                                                 "Banana = $04884841"}));
+        QCOMPARE(ShownLines(*form),
+                 (QStringList{"_x = $00000668", "ABC = $00004563", "abc = $00006783", "apple = $00687725",
+                              "b = $00000062", "b = $00000062", "Banana = $04884841"}));
     }
 
     void enterOnAFocusedButtonClicksOnlyThatButton()
@@ -190,11 +195,12 @@ private slots:
         const QString path = InFolder(folder, "codes");
         ModalDriver driver;
         QString offered;
-        Save([&](QFileDialog* dialog) {
-                 offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-                 TypeAndConfirm(dialog, path);
-             },
-             driver);
+        Save(
+            [&](QFileDialog* dialog) {
+                offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                TypeAndConfirm(dialog, path);
+            },
+            driver);
         QCOMPARE(offered, QString("Hashcodes.txt"));
         QCOMPARE(QString::fromStdString(ReadFileBytes(folder.Path() / "codes")),
                  QString("ABC = $00004563\r\nabc = $00006783\r\nabc = $00006783\r\n"));
@@ -206,11 +212,12 @@ private slots:
         // cancelling it writes nothing and keeps that name.
         fs::remove(folder.Path() / "codes");
         QStringList offeredAgain;
-        Save([&](QFileDialog* dialog) {
-                 offeredAgain = dialog->selectedFiles();
-                 Cancel(dialog);
-             },
-             driver);
+        Save(
+            [&](QFileDialog* dialog) {
+                offeredAgain = dialog->selectedFiles();
+                Cancel(dialog);
+            },
+            driver);
         QCOMPARE(offeredAgain, QStringList{path});
         QVERIFY(!fs::exists(folder.Path() / "codes"));
         QCOMPARE(form->SaveDialog1.FileName, path);
@@ -241,16 +248,17 @@ private slots:
         ModalDriver driver;
         QStringList listed;
         QString filterShown;
-        Save([&](QFileDialog* dialog) {
-                 filterShown = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
-                 auto* view = dialog->findChild<QListView*>("listView");
-                 QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 2, 5000);
-                 for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
-                     listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
-                 }
-                 Cancel(dialog);
-             },
-             driver);
+        Save(
+            [&](QFileDialog* dialog) {
+                filterShown = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+                auto* view = dialog->findChild<QListView*>("listView");
+                QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 2, 5000);
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                    listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+                }
+                Cancel(dialog);
+            },
+            driver);
         listed.sort();
         QCOMPARE(listed, (QStringList{"LOUD.TXT", "codes.txt"}));
         QCOMPARE(filterShown, QString("Text files (*.txt)"));
@@ -267,18 +275,19 @@ private slots:
         QString title;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QList<QAbstractButton*> buttons;
-        Save([&](QFileDialog* dialog) {
-                 driver.OnNext<QMessageBox>([&](QMessageBox* box) {
-                     text = box->text();
-                     title = box->windowTitle();
-                     icon = box->icon();
-                     buttons = box->buttons();
-                     QVERIFY(box->isModal());
-                     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-                 });
-                 TypeAndConfirm(dialog, path);
-             },
-             driver);
+        Save(
+            [&](QFileDialog* dialog) {
+                driver.OnNext<QMessageBox>([&](QMessageBox* box) {
+                    text = box->text();
+                    title = box->windowTitle();
+                    icon = box->icon();
+                    buttons = box->buttons();
+                    QVERIFY(box->isModal());
+                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                });
+                TypeAndConfirm(dialog, path);
+            },
+            driver);
         QVERIFY(!driver.Missed());
         QCOMPARE(text, "Cannot create file \"" + path + "\". No such file or directory.");
         // The executable of this test is TavrenneWindow.tests.
@@ -352,7 +361,7 @@ private slots:
             QString text;
         };
         const Place places[] = {
-            {form->Edit1, {8, 8, 217, 24}, "Edit1"},      {form->Button1, {8, 40, 75, 25}, "Get Code"},
+            {form->Edit1, {8, 8, 217, 24}, "Edit1"},         {form->Button1, {8, 40, 75, 25}, "Get Code"},
             {form->CheckBox1, {88, 40, 97, 17}, "All Caps"}, {form->Button2, {152, 40, 75, 25}, "Clear"},
             {form->KeyBox, {0, 104, 229, 160}, QString()},   {form->Button3, {8, 72, 75, 25}, "Save"},
         };
@@ -375,7 +384,7 @@ private slots:
         QCOMPARE(form->KeyBox->selectionMode(), QAbstractItemView::SingleSelection);
 
         // Tab order, round the window and back again.
-        const QList<QWidget*> order{form->Edit1,  form->Button1, form->CheckBox1,
+        const QList<QWidget*> order{form->Edit1,   form->Button1, form->CheckBox1,
                                     form->Button2, form->KeyBox,  form->Button3};
         for (int step = 1; step <= order.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

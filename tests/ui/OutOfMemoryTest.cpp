@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-
 namespace {
 
 std::string ShortLine(std::size_t n)
