@@ -2,6 +2,7 @@
 
 #include "hashcodes/Error.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace hashcodes {
@@ -72,17 +74,44 @@ private:
     int fd_;
 };
 
-void WriteAll(int fd, std::string_view contents)
+// Writes the pieces in order, a batch of them per call: one call per piece
+// would cost the file system's per-write bookkeeping hundreds of times over.
+void WriteAll(int fd, std::span<const std::string_view> pieces)
 {
-    while (!contents.empty()) {
-        const ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0 && errno == EINTR) {
+    constexpr std::size_t batchSize = 256;
+    std::size_t next = 0;     // the first piece not yet written in full
+    std::size_t written = 0;  // how much of it is
+    while (next < pieces.size()) {
+        std::array<iovec, batchSize> batch{};
+        std::size_t count = 0;
+        for (std::size_t i = next; i < pieces.size() && count < batchSize; ++i) {
+            const std::string_view rest = pieces[i].substr(i == next ? written : 0);
+            if (!rest.empty()) {
+                batch[count++] = {const_cast<char*>(rest.data()), rest.size()};
+            }
+        }
+        if (count == 0) {
+            return;
+        }
+        const ssize_t result = ::writev(fd, batch.data(), static_cast<int>(count));
+        if (result < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
+        if (result <= 0) {
             throw StreamWriteError();
         }
-        contents.remove_prefix(static_cast<std::size_t>(written));
+        // Past what went out, which may end inside a piece.
+        auto left = static_cast<std::size_t>(result);
+        while (left > 0) {
+            const std::size_t unwritten = pieces[next].size() - written;
+            if (left < unwritten) {
+                written += left;
+                break;
+            }
+            left -= unwritten;
+            ++next;
+            written = 0;
+        }
     }
 }
 
@@ -110,9 +139,7 @@ void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::s
     if (::fstat(file.Get(), &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(file.Get(), 0) != 0)) {
         throw CannotCreate(path, errno);
     }
-    for (const std::string_view piece : pieces) {
-        WriteAll(file.Get(), piece);
-    }
+    WriteAll(file.Get(), pieces);
     if (file.Close() != 0) {
         throw StreamWriteError();
     }

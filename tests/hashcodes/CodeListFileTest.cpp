@@ -1,4 +1,5 @@
 #include "hashcodes/CodeList.h"
+#include "hashcodes/CodeListFile.h"
 #include "hashcodes/ElfHash.h"
 
 #include "TemporaryFolder.h"
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -190,6 +192,25 @@ TEST_F(SaveCodeLines, DescriptorsAreClosedOnEveryPath)
     (void)FailureOf(folder.Path());
     (void)FailureOf("/dev/full");
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(SaveCodeLines, PiecesAreWrittenInOrderEmptyOnesIncluded)
+{
+    // More pieces than one system call takes, of every size from none up.
+    std::vector<std::string> texts;
+    std::string expected;
+    for (int i = 0; i < 1000; ++i) {
+        const auto size = static_cast<std::size_t>(i % 7 == 0 ? 0 : i * 37 % 5000);
+        texts.push_back(std::string(size, static_cast<char>('a' + i % 26)));
+        expected += texts.back();
+    }
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    const fs::path path = folder.Path() / "pieces.txt";
+    WriteFileBytes(path, std::string(expected.size() + 100, 'o'));
+    hashcodes::WriteCodeListFile(path, pieces);
+    EXPECT_TRUE(ReadFileBytes(path) == expected);
+    hashcodes::WriteCodeListFile(path, std::vector<std::string_view>{"", "", ""});
+    EXPECT_EQ(fs::file_size(path), 0U);
 }
 
 }  // namespace
