@@ -1,0 +1,211 @@
+// The code list at a million lines beside a sorted std::vector<std::string>:
+// heap bytes per line, a line put in at the front, and saving beside one
+// plain write of the same bytes.
+
+#include "CodeListBench.h"
+
+#include "BenchSupport.h"
+#include "ScratchFolder.h"
+
+#include "hashcodes/CodeList.h"
+#include "hashcodes/ElfHash.h"
+#include "hashcodes/LineOrder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+constexpr std::size_t millionLines = 1'000'000;
+
+bool Precedes(const std::string& a, const std::string& b)
+{
+    return hashcodes::LinePrecedes(a, b);
+}
+
+// Code lines of random eight-letter names: 8 + " = $" + 8 digits = 20 bytes.
+std::vector<std::string> CodeLines(std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name(8, ' ');
+        for (char& ch : name) {
+            ch = static_cast<char>(letter(random));
+        }
+        lines.push_back(hashcodes::CodeLine(name));
+    }
+    return lines;
+}
+
+const std::vector<std::string>& SortedMillion()
+{
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> made = CodeLines(millionLines, 3);
+        std::stable_sort(made.begin(), made.end(), Precedes);
+        return made;
+    }();
+    return lines;
+}
+
+void Fill(hashcodes::CodeList& list, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        list.AddCodeLine(line);
+    }
+}
+
+ListMemory Measure(const std::vector<std::string>& inOrderAdded)
+{
+    ListMemory memory{inOrderAdded.size(), 0, 0};
+    const double count = static_cast<double>(inOrderAdded.size());
+    {
+        const std::size_t before = HeapInUse();
+        hashcodes::CodeList list;
+        Fill(list, inOrderAdded);
+        memory.codeListBytesPerLine = static_cast<double>(HeapInUse() - before) / count;
+    }
+    {
+        const std::size_t before = HeapInUse();
+        std::vector<std::string> sorted;
+        for (const std::string& line : inOrderAdded) {
+            sorted.push_back(line);
+        }
+        std::stable_sort(sorted.begin(), sorted.end(), Precedes);
+        memory.vectorBytesPerLine = static_cast<double>(HeapInUse() - before) / count;
+    }
+    return memory;
+}
+
+// The lists the timed benchmarks change: built once, on first use.
+hashcodes::CodeList& GrowingCodeList()
+{
+    static hashcodes::CodeList list = [] {
+        hashcodes::CodeList made;
+        Fill(made, SortedMillion());
+        return made;
+    }();
+    return list;
+}
+
+std::vector<std::string>& GrowingVector()
+{
+    static std::vector<std::string> lines = [] {
+        std::vector<std::string> made;
+        for (const std::string& line : SortedMillion()) {
+            made.push_back(line);
+        }
+        return made;
+    }();
+    return lines;
+}
+
+const hashcodes::CodeList& SavedCodeList()
+{
+    static const hashcodes::CodeList list = [] {
+        hashcodes::CodeList made;
+        Fill(made, SortedMillion());
+        return made;
+    }();
+    return list;
+}
+
+const ScratchFolder& Folder()
+{
+    static const ScratchFolder folder;
+    return folder;
+}
+
+// "!" sorts before every letter: each of these goes in at the front.
+const std::string frontLine = "!front = $00000000";
+
+void FrontInsertCodeList(benchmark::State& state)
+{
+    hashcodes::CodeList& list = GrowingCodeList();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.AddCodeLine(frontLine));
+    }
+}
+
+void FrontInsertVector(benchmark::State& state)
+{
+    std::vector<std::string>& lines = GrowingVector();
+    for (auto _ : state) {
+        const std::string line = frontLine;
+        lines.insert(std::upper_bound(lines.begin(), lines.end(), line, Precedes), line);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Both saves write a new file each time: emptying one whose pages the
+// system is still writing out waits for that, which is noise.
+void RemoveUntimed(benchmark::State& state, const std::filesystem::path& path)
+{
+    state.PauseTiming();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+}
+
+void SaveCodeList(benchmark::State& state)
+{
+    const hashcodes::CodeList& list = SavedCodeList();
+    const auto path = Folder().Path() / "saved.txt";
+    for (auto _ : state) {
+        RemoveUntimed(state, path);
+        list.SaveCodeLines(path);
+    }
+}
+
+// One write(2) of the whole text, to a file of its own in the same folder.
+void PlainWrite(benchmark::State& state)
+{
+    static const std::string text = [] {
+        std::string made;
+        for (const std::string& line : SortedMillion()) {
+            made += line;
+            made += "\r\n";
+        }
+        return made;
+    }();
+    const auto path = Folder().Path() / "plain.txt";
+    for (auto _ : state) {
+        RemoveUntimed(state, path);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::close(fd) != 0) {
+            state.SkipWithError("the plain write failed");
+            break;
+        }
+    }
+}
+
+BENCHMARK(FrontInsertCodeList)->Name("list/front-insert/CodeList")->Iterations(20)->UseRealTime();
+BENCHMARK(FrontInsertVector)->Name("list/front-insert/vector<string>")->Iterations(20)->UseRealTime();
+BENCHMARK(SaveCodeList)->Name("list/save/SaveCodeLines")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWrite)->Name("list/save/plain-write")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+ListMemory MeasureSortedMillion()
+{
+    return Measure(SortedMillion());
+}
+
+ListMemory MeasureRandomOrder(std::size_t lines)
+{
+    return Measure(CodeLines(lines, 4));
+}
+
+}  // namespace bench
