@@ -7,6 +7,7 @@
 #include "hashcodes/CodeList.h"
 #include "hashcodes/LineOrder.h"
 
+#include "AddressSpaceLimit.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,9 @@ using testing_support::TemporaryFolder;
 
 TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
 {
+    if (testing_support::kAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer serves operator new itself, past the replacement that fails on purpose";
+    }
     const TemporaryFolder folder;
     CodeList list;
     std::vector<std::string> model;
