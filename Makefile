@@ -6,7 +6,7 @@ SANITIZE_DIR ?= build-sanitize
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build test run sanitize package format format-check lint clean
+.PHONY: all deps configure build test run sanitize package format format-check lint bench clean
 
 all: build
 
@@ -50,6 +50,11 @@ format: deps
 lint: configure
 	run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) \
 		-header-filter='^$(CURDIR)/(src|tests|bench)/' '^$(CURDIR)/(src|tests|bench)/'
+
+# The benchmarks, built in the build folder with its own build type; ends
+# with the table of ratios that the goals in README's Performance are.
+bench: build
+	bench/run $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
