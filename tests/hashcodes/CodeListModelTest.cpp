@@ -113,8 +113,8 @@ std::string Visible(std::string_view bytes)
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (list.Line(i) != lines[i]) {
-            return ::testing::AssertionFailure() << "Line(" << i << ") is " << Visible(list.Line(i))
-                                                 << ", the model has " << Visible(lines[i]);
+            return ::testing::AssertionFailure()
+                   << "Line(" << i << ") is " << Visible(list.Line(i)) << ", the model has " << Visible(lines[i]);
         }
     }
     return ::testing::AssertionSuccess();

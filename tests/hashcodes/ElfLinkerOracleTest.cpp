@@ -121,12 +121,13 @@ ToolRun RunTool(std::vector<std::string> arguments, const fs::path& logPath)
     SpawnFileActions actions;
     const std::string log = logPath.string();
     if (::posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
-        ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, log.c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC, 0600) != 0 ||
+        ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0600) != 0 ||
         ::posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO) != 0) {
         throw std::runtime_error("cannot set up the file actions of a child process");
     }
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
@@ -154,9 +155,9 @@ ToolRun LinkSharedLibrary(const fs::path& source, const fs::path& library, const
 {
     // No start files or libraries: the dynamic symbols are then the
     // generated ones, and the link needs nothing but the driver and ld.
-    return RunTool({compilerDriver, "-shared", "-nostdlib", "-Wl,--hash-style=sysv", "-o", library.string(),
-                    source.string()},
-                   log);
+    return RunTool(
+        {compilerDriver, "-shared", "-nostdlib", "-Wl,--hash-style=sysv", "-o", library.string(), source.string()},
+        log);
 }
 
 // ---- The symbols -----------------------------------------------------------
@@ -197,9 +198,15 @@ std::vector<std::string> SymbolNames()
     while (names.size() < wanted) {
         std::size_t length = 0;
         switch (below(3)) {
-        case 0: length = 1 + below(8); break;
-        case 1: length = 9 + below(32); break;
-        default: length = 41 + below(360); break;
+        case 0:
+            length = 1 + below(8);
+            break;
+        case 1:
+            length = 9 + below(32);
+            break;
+        default:
+            length = 41 + below(360);
+            break;
         }
         std::string name(length, '\0');
         if (below(2) == 0) {
@@ -221,7 +228,7 @@ std::string AssemblySource(const std::vector<std::string>& names)
 {
     std::string source = "\t.section .note.GNU-stack,\"\",@progbits\n\t.text\n";
     for (const std::string& name : names) {
-        source += "\t.globl \"" + name + "\"\n\"" + name + "\":\n\t.byte 0\n";
+        source.append("\t.globl \"").append(name).append("\"\n\"").append(name).append("\":\n\t.byte 0\n");
     }
     return source;
 }
@@ -383,18 +390,17 @@ protected:
             WriteFileBytes(folder.Path() / "probe.s", AssemblySource({"probe"}));
             const ToolRun probe = LinkSharedLibrary(folder.Path() / "probe.s", folder.Path() / "probe.so", log);
             if (!probe.Succeeded()) {
-                skipReason_ = std::string("no toolchain to link a shared library: ") + compilerDriver + " " +
-                              probe.Describe();
+                skipReason_ =
+                    std::string("no toolchain to link a shared library: ") + compilerDriver + " " + probe.Describe();
                 return;
             }
 
             names_ = SymbolNames();
             WriteFileBytes(folder.Path() / "symbols.s", AssemblySource(names_));
-            const ToolRun link =
-                LinkSharedLibrary(folder.Path() / "symbols.s", folder.Path() / "libsymbols.so", log);
+            const ToolRun link = LinkSharedLibrary(folder.Path() / "symbols.s", folder.Path() / "libsymbols.so", log);
             if (!link.Succeeded()) {
-                failure_ = std::string("linking the generated symbols failed: ") + compilerDriver + " " +
-                           link.Describe();
+                failure_ =
+                    std::string("linking the generated symbols failed: ") + compilerDriver + " " + link.Describe();
                 return;
             }
             table_ = ReadHashTable(ReadFileBytes(folder.Path() / "libsymbols.so"));
@@ -439,10 +445,9 @@ TEST_F(ElfLinkerOracle, EveryGeneratedNameIsOnTheChainOfItsElfHashBucket)
                          [&](std::uint32_t index) { return table.symbolNames[index] == name; })) {
             misses.Add(Visible(name) + ", ElfHash " + std::to_string(ElfHash(name)));
         }
-        highByteNames += std::any_of(name.begin(), name.end(),
-                                     [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })
-                             ? 1
-                             : 0;
+        highByteNames +=
+            std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }) ? 1
+                                                                                                                  : 0;
     }
     EXPECT_TRUE(misses.None()) << misses.Report(names_.size(), table.buckets.size());
     // The judge has to have seen many names with bytes of 0x80 and above.
