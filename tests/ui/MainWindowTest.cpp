@@ -354,6 +354,8 @@ private slots:
     void layoutAsStored()
     {
         QCOMPARE(form->size(), QSize(229, 264));
+        // At its stored place on the screen, not centred.
+        QCOMPARE(form->pos(), QPoint(149, 28));
         QCOMPARE(form->windowTitle(), QString("Tavrenne"));
         struct Place {
             QWidget* widget;
