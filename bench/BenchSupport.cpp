@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include <cstdio>
 #include <malloc.h>
+#include <cstdio>
 #include <stdexcept>
 
 namespace bench {

@@ -156,8 +156,7 @@ int main(int argc, char** argv)
         }
         std::printf("Start-up to the window mapped, medians of %d rounds:\n", rounds);
         for (std::size_t k = 0; k < programs.size(); ++k) {
-            std::printf("  %-30s %7.1f ms  peak RSS %7.0f KiB\n", names[k], Median(times[k]) * 1e3,
-                        Median(peaks[k]));
+            std::printf("  %-30s %7.1f ms  peak RSS %7.0f KiB\n", names[k], Median(times[k]) * 1e3, Median(peaks[k]));
         }
         bench::RatioTable table;
         table.AtMost("Start-up time: tavrenne / plain Qt window", Median(times[0]) / Median(times[1]), 1.10);

@@ -15,8 +15,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,12 +173,16 @@ int main(int argc, char** argv)
     };
     backToTen();
 
-    benchmark::RegisterBenchmark("window/get-code/10-lines", [&](benchmark::State& state) {
-        GetCode(state, small, backToTen);
-    })->Iterations(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("window/get-code/1M-lines", [&](benchmark::State& state) {
-        GetCode(state, big, [] {});
-    })->Iterations(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("window/get-code/10-lines",
+                                 [&](benchmark::State& state) { GetCode(state, small, backToTen); })
+        ->Iterations(50)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("window/get-code/1M-lines",
+                                 [&](benchmark::State& state) { GetCode(state, big, [] {}); })
+        ->Iterations(50)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     bench::MedianCollector results;
     bench::RunBenchmarks(argc, argv, results);
 

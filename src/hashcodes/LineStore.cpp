@@ -178,8 +178,8 @@ void LineStore::PutInto(std::uint32_t block, std::size_t index, std::string_view
                     Entry{block, static_cast<std::uint32_t>(offset)});
 }
 
-void LineStore::AddBlock(std::size_t index, std::string_view line, std::unique_ptr<char[]> bytes,
-                         std::size_t capacity, bool shared) noexcept
+void LineStore::AddBlock(std::size_t index, std::string_view line, std::unique_ptr<char[]> bytes, std::size_t capacity,
+                         bool shared) noexcept
 {
     WriteRecord(bytes.get(), line);
     const auto id = static_cast<std::uint32_t>(blocks_.size());

@@ -28,13 +28,12 @@ class CodeListStorage : public ::testing::Test {
 protected:
     void Add(const std::string& line)
     {
-        const auto place = std::upper_bound(model.begin(), model.end(), line, [](const auto& a, const auto& b) {
-            return LinePrecedes(a, b);
-        });
+        const auto place = std::upper_bound(model.begin(), model.end(), line,
+                                            [](const auto& a, const auto& b) { return LinePrecedes(a, b); });
         const auto expected = static_cast<std::size_t>(place - model.begin());
         model.insert(place, line);
-        ASSERT_EQ(list.AddCodeLine(line), expected) << "line of " << line.size() << " bytes, "
-                                                    << model.size() << " lines";
+        ASSERT_EQ(list.AddCodeLine(line), expected)
+            << "line of " << line.size() << " bytes, " << model.size() << " lines";
     }
 
     ::testing::AssertionResult Agrees() const
@@ -44,9 +43,9 @@ protected:
         }
         for (std::size_t i = 0; i < model.size(); ++i) {
             if (list.Line(i) != model[i]) {
-                return ::testing::AssertionFailure() << "Line(" << i << ") has " << list.Line(i).size()
-                                                     << " bytes, expected " << model[i].size() << " bytes: \""
-                                                     << model[i].substr(0, 40) << "\"";
+                return ::testing::AssertionFailure()
+                       << "Line(" << i << ") has " << list.Line(i).size() << " bytes, expected " << model[i].size()
+                       << " bytes: \"" << model[i].substr(0, 40) << "\"";
             }
         }
         return ::testing::AssertionSuccess();
@@ -150,8 +149,8 @@ TEST_F(CodeListStorage, LongLinesAmongShortOnes)
 
 TEST_F(CodeListStorage, LinesHoldingLineBreaksAndNulKeepEveryByte)
 {
-    const std::string odd[] = {"", "\r\n", "a\r\nb", "ends\r\n", "\r", "\n", std::string("nul\0", 4),
-                               std::string("\0\r\n\0", 4), "\r\n\r\n"};
+    const std::string odd[] = {
+        "", "\r\n", "a\r\nb", "ends\r\n", "\r", "\n", std::string("nul\0", 4), std::string("\0\r\n\0", 4), "\r\n\r\n"};
     for (int round = 0; round < 3000; ++round) {
         for (const std::string& text : odd) {
             Add(RandomWord(0, 3) + text);
