@@ -81,8 +81,10 @@ ListMemory Measure(const std::vector<std::string>& inOrderAdded)
     {
         const std::size_t before = HeapInUse();
         std::vector<std::string> sorted;
+        // Grown line by line, with the slack of its growth, as a list that
+        // fills one line at a time would be.
         for (const std::string& line : inOrderAdded) {
-            sorted.push_back(line);
+            sorted.push_back(line);  // NOLINT(performance-inefficient-vector-operation)
         }
         std::stable_sort(sorted.begin(), sorted.end(), Precedes);
         memory.vectorBytesPerLine = static_cast<double>(HeapInUse() - before) / count;

@@ -42,6 +42,7 @@ void ShortTexts(benchmark::State& state)
 {
     std::mt19937 random(2);
     std::vector<std::string> texts;
+    texts.reserve(4096);
     for (int i = 0; i < 4096; ++i) {
         texts.push_back(RandomBytes(24, random));
     }

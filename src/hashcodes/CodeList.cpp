@@ -3,18 +3,28 @@
 #include "hashcodes/CodeListFile.h"
 #include "hashcodes/LineOrder.h"
 
-#include <algorithm>
 #include <new>
-#include <ranges>
 #include <stdexcept>
 
 namespace hashcodes {
 
+// The line is taken by value so that callers can hand theirs over; the
+// store copies its bytes either way.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::size_t CodeList::AddCodeLine(std::string line)
 {
-    const auto indexes = std::views::iota(std::size_t{0}, lines_.Count());
-    const std::size_t index = *std::ranges::upper_bound(indexes, std::string_view(line), LinePrecedes,
-                                                        [this](std::size_t i) { return lines_.Line(i); });
+    // The first line that the new one precedes: it goes after every line
+    // equal to it.
+    std::size_t index = 0;
+    std::size_t end = lines_.Count();
+    while (index < end) {
+        const std::size_t middle = index + (end - index) / 2;
+        if (LinePrecedes(line, lines_.Line(middle))) {
+            end = middle;
+        } else {
+            index = middle + 1;
+        }
+    }
     try {
         lines_.Insert(index, line);
     } catch (const std::bad_alloc&) {

@@ -96,7 +96,7 @@ TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
     // new ones. So the list starts with a line, and from then on a refusal
     // must keep exactly the blocks it had.
     list.AddCodeLine("first");
-    model.push_back("first");
+    model.emplace_back("first");
     long refusals = 0;
     long mostAllocationsForALine = 0;
 

@@ -201,7 +201,7 @@ TEST_F(SaveCodeLines, PiecesAreWrittenInOrderEmptyOnesIncluded)
     std::string expected;
     for (int i = 0; i < 1000; ++i) {
         const auto size = static_cast<std::size_t>(i % 7 == 0 ? 0 : i * 37 % 5000);
-        texts.push_back(std::string(size, static_cast<char>('a' + i % 26)));
+        texts.emplace_back(size, static_cast<char>('a' + i % 26));
         expected += texts.back();
     }
     const std::vector<std::string_view> pieces(texts.begin(), texts.end());
