@@ -207,8 +207,9 @@ void TListBox::updateGeometries()
 void TListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    updateGeometries();
-    viewport()->update();
+    // Once per pass of the event loop, however many lines came: each change
+    // of the scroll bar's range posts an event of its own.
+    scheduleDelayedItemsLayout();
 }
 
 void TListBox::paintEvent(QPaintEvent* event)
