@@ -5,7 +5,7 @@
 #include "CodeListBench.h"
 
 #include "BenchSupport.h"
-#include "ScratchFolder.h"
+#include "TemporaryFolder.h"
 
 #include "hashcodes/CodeList.h"
 #include "hashcodes/ElfHash.h"
@@ -125,9 +125,9 @@ const hashcodes::CodeList& SavedCodeList()
     return list;
 }
 
-const ScratchFolder& Folder()
+const testing_support::TemporaryFolder& Folder()
 {
-    static const ScratchFolder folder;
+    static const testing_support::TemporaryFolder folder;
     return folder;
 }
 

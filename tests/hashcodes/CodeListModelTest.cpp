@@ -4,6 +4,7 @@
 #include "hashcodes/CodeList.h"
 
 #include "TemporaryFolder.h"
+#include "VisibleBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 using hashcodes::CodeList;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
+using testing_support::VisibleBytes;
 
 // The order written out the long way: the line as unsigned bytes with A-Z
 // made a-z, then the line as plain unsigned bytes; std::vector compares
@@ -88,23 +90,6 @@ private:
     std::vector<SortKey> keys_;
 };
 
-std::string Visible(std::string_view bytes)
-{
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    std::string shown = "\"";
-    for (const char ch : bytes) {
-        const auto value = static_cast<unsigned char>(ch);
-        if (value >= 0x20 && value < 0x7F && ch != '"' && ch != '\\') {
-            shown.push_back(ch);
-        } else {
-            shown += "\\x";
-            shown.push_back(hexDigits[value >> 4]);
-            shown.push_back(hexDigits[value & 0xF]);
-        }
-    }
-    return shown + "\"";
-}
-
 ::testing::AssertionResult Agrees(const CodeList& list, const ModelList& model)
 {
     const std::vector<std::string>& lines = model.Lines();
@@ -114,7 +99,7 @@ std::string Visible(std::string_view bytes)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (list.Line(i) != lines[i]) {
             return ::testing::AssertionFailure()
-                   << "Line(" << i << ") is " << Visible(list.Line(i)) << ", the model has " << Visible(lines[i]);
+                   << "Line(" << i << ") is " << VisibleBytes(list.Line(i)) << ", the model has " << VisibleBytes(lines[i]);
         }
     }
     return ::testing::AssertionSuccess();
@@ -211,7 +196,7 @@ TEST_P(CodeListModel, RandomRunsAgreeWithTheModel)
             emptyLines += line.empty() ? 1 : 0;
             const std::size_t expected = model.Add(line);
             ASSERT_EQ(list.AddCodeLine(line), expected)
-                << "adding " << Visible(line) << ", seed " << seed << " step " << step;
+                << "adding " << VisibleBytes(line) << ", seed " << seed << " step " << step;
         }
         ASSERT_TRUE(Agrees(list, model)) << "seed " << seed << " step " << step;
     }

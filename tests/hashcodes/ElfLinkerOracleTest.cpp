@@ -6,6 +6,7 @@
 #include "hashcodes/ElfHash.h"
 
 #include "TemporaryFolder.h"
+#include "VisibleBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,30 +44,11 @@ namespace {
 using hashcodes::ElfHash;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
+using testing_support::VisibleBytes;
 using testing_support::WriteFileBytes;
 namespace fs = std::filesystem;
 
 constexpr const char* compilerDriver = TAVRENNE_TEST_COMPILER;
-
-// Bytes shown as they are when printable, otherwise as \xNN; a long name
-// only by its start.
-std::string Visible(std::string_view bytes)
-{
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    constexpr std::size_t shownAtMost = 40;
-    std::string shown = "\"";
-    for (const char ch : bytes.substr(0, shownAtMost)) {
-        const auto value = static_cast<unsigned char>(ch);
-        if (value >= 0x20 && value < 0x7F && ch != '"' && ch != '\\') {
-            shown.push_back(ch);
-        } else {
-            shown += "\\x";
-            shown.push_back(hexDigits[value >> 4]);
-            shown.push_back(hexDigits[value & 0xF]);
-        }
-    }
-    return shown + (bytes.size() > shownAtMost ? "\"..." : "\"") + " (" + std::to_string(bytes.size()) + " bytes)";
-}
 
 // ---- Running the toolchain -------------------------------------------------
 
@@ -439,11 +421,11 @@ TEST_F(ElfLinkerOracle, EveryGeneratedNameIsOnTheChainOfItsElfHashBucket)
     Misses misses;
     std::size_t highByteNames = 0;
     for (const std::string& name : names_) {
-        ASSERT_TRUE(exported.contains(name)) << "the toolchain did not export " << Visible(name);
+        ASSERT_TRUE(exported.contains(name)) << "the toolchain did not export " << VisibleBytes(name);
         const std::vector<std::uint32_t> chain = table.Chain(ElfHash(name));
         if (std::none_of(chain.begin(), chain.end(),
                          [&](std::uint32_t index) { return table.symbolNames[index] == name; })) {
-            misses.Add(Visible(name) + ", ElfHash " + std::to_string(ElfHash(name)));
+            misses.Add(VisibleBytes(name) + ", ElfHash " + std::to_string(ElfHash(name)));
         }
         highByteNames +=
             std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }) ? 1
@@ -463,7 +445,7 @@ TEST_F(ElfLinkerOracle, EveryDynamicSymbolSitsOnTheChainOfItsOwnBucket)
         const std::string& name = table.symbolNames[index];
         const std::vector<std::uint32_t> chain = table.Chain(ElfHash(name));
         if (std::find(chain.begin(), chain.end(), index) == chain.end()) {
-            misses.Add(".dynsym entry " + std::to_string(index) + ", " + Visible(name));
+            misses.Add(".dynsym entry " + std::to_string(index) + ", " + VisibleBytes(name));
         }
     }
     EXPECT_TRUE(misses.None()) << misses.Report(table.symbolNames.size() - 1, table.buckets.size());
