@@ -98,8 +98,8 @@ private:
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (list.Line(i) != lines[i]) {
-            return ::testing::AssertionFailure()
-                   << "Line(" << i << ") is " << VisibleBytes(list.Line(i)) << ", the model has " << VisibleBytes(lines[i]);
+            return ::testing::AssertionFailure() << "Line(" << i << ") is " << VisibleBytes(list.Line(i))
+                                                 << ", the model has " << VisibleBytes(lines[i]);
         }
     }
     return ::testing::AssertionSuccess();
