@@ -4,9 +4,29 @@
 
 namespace ui {
 
+namespace {
+
+// The text with each lone surrogate replaced by U+FFFD. The toolkit's own
+// UTF-8 encoder writes "?" for one. A text without any is not copied.
+QString WellFormed(const QString& text)
+{
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar unit = result.at(i);
+        if (unit.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (unit.isSurrogate()) {
+            result[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 std::string ToBytes(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = WellFormed(text).toUtf8();
     return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
 }
 

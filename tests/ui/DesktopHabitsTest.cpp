@@ -16,31 +16,6 @@
 
 #include <memory>
 
-namespace {
-
-// Picks the entry named text in the context menu once it is up, or closes
-// the menu when text is empty. Reports whether that entry could be used.
-void OnMenu(const QString& text, bool* usable)
-{
-    QTimer::singleShot(50, [text, usable] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text) {
-                *usable = action->isEnabled();
-                if (action->isEnabled()) {
-                    action->trigger();
-                }
-            }
-        }
-        menu->close();
-    });
-}
-
-}  // namespace
-
 class DesktopHabitsTest : public QObject {
     Q_OBJECT
 

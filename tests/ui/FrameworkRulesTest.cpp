@@ -2,6 +2,7 @@
 
 #include "ui/ErrorBox.h"
 #include "ui/TApplication.h"
+#include "ui/TEdit.h"
 #include "ui/TSaveDialog.h"
 #include "ui/TextBytes.h"
 
@@ -77,6 +78,54 @@ TEST(TextBytes, EveryCharacterComesBackUnchanged)
     EXPECT_EQ(ui::ToBytes("Edit1"), "Edit1");
     EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xC3\xA9")), "\xC3\xA9");
     EXPECT_EQ(ui::ToBytes(QString(QChar(u'\0'))), std::string(1, '\0'));
+}
+
+TEST(TextBytes, LoneSurrogatesBecomeTheReplacementCharacter)
+{
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        QString text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {QString(high), replacement},
+        {QString(low), replacement},
+        {QString("a") + high + "b", "a" + replacement + "b"},
+        {QString("a") + low, "a" + replacement},
+        {QString(low) + high, replacement + replacement},
+        {QString(high) + high + low, replacement + "\xF0\x9F\x98\x80"},
+        {QString(high) + low + low, "\xF0\x9F\x98\x80" + replacement},
+        {QString("?") + high, "?" + replacement},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::ToBytes(c.text), c.bytes) << c.bytes;
+    }
+}
+
+TEST(EditBoxFirstLine, LeadingLineBreaksGoThenTheTextEndsAtTheNext)
+{
+    struct Case {
+        QString pasted;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"printf\n", "printf"},
+        {"\r\nprintf\r\n", "printf"},
+        {"alpha\nbeta", "alpha"},
+        {"alpha\nbeta\r\ngamma", "alpha"},
+        {"alpha\rbeta", "alpha"},
+        {"\n\n\r  spaced  \nnext", "  spaced  "},
+        {"no break", "no break"},
+        {"\r\n\n", ""},
+        {"", ""},
+        {"tab\there", "tab\there"},
+        {QString("nul") + QChar(u'\0') + "\nx", QString("nul") + QChar(u'\0')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::FirstLine(c.pasted), c.kept) << c.pasted.toStdString();
+    }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 QStringList ShownLines(const TForm1& form)
 {
@@ -55,4 +57,23 @@ void SaveThroughDialog(TForm1& form, ModalDriver& driver, std::function<void(QFi
     driver.OnNext<QFileDialog>(std::move(act));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     QVERIFY(!driver.Missed());
+}
+
+void OnMenu(const QString& text, bool* usable)
+{
+    QTimer::singleShot(50, [text, usable] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (!text.isEmpty() && action->text().section(QLatin1Char('\t'), 0, 0) == text) {
+                *usable = action->isEnabled();
+                if (action->isEnabled()) {
+                    action->trigger();
+                }
+            }
+        }
+        menu->close();
+    });
 }

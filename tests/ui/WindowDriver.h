@@ -27,5 +27,10 @@ void TypeInto(QWidget* widget, const QString& text);
 void TypeAndConfirm(QFileDialog* dialog, const QString& fileName);
 void Cancel(QFileDialog* dialog);
 
+// Picks the entry named text (its shortcut, after a tab, aside) in the
+// context menu once it is up, or closes the menu when text is empty. Reports
+// whether that entry could be used.
+void OnMenu(const QString& text, bool* usable);
+
 // Clicks Save and plays the dialog with act, from inside the dialog's loop.
 void SaveThroughDialog(TForm1& form, ModalDriver& driver, std::function<void(QFileDialog*)> act);

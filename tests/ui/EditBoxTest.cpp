@@ -1,0 +1,207 @@
+// The edit box holds one line: whatever way a text with line breaks comes
+// in, only its first line is listed, and every line of a saved file reads a
+// text, " = $" and that text's own code. And a text that has no UTF-8 form
+// is listed with the replacement character, never as something typed.
+
+#include "ui/HashTest.h"
+
+#include "hashcodes/ElfHash.h"
+
+#include "WindowDriver.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using testing_support::ReadFileBytes;
+using testing_support::TemporaryFolder;
+
+namespace {
+
+using PasteWay = std::function<void(QLineEdit*, const QString&)>;
+
+void PasteWithKeys(QLineEdit* edit, const QString& text, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, key, modifiers);
+}
+
+void PasteFromMenu(QLineEdit* edit, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    bool usable = false;
+    OnMenu("&Paste", &usable);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+    QApplication::sendEvent(edit, &event);
+    QVERIFY(usable);
+}
+
+void Drop(QLineEdit* edit, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    // Dropped at the far right: after the text already there. The toolkit
+    // hands a drop only to the widget that took the drag as it entered.
+    const QPoint where(edit->width() - 2, edit->height() / 2);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+void CommitFromInputMethod(QLineEdit* edit, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(edit, &event);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(PasteWay)
+
+class EditBoxTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+    TemporaryFolder folder;
+
+    void Enter() { QTest::keyClick(form->Edit1, Qt::Key_Return); }
+
+    QString Shown() const
+    {
+        const QStringList lines = ShownLines(*form);
+        return lines.size() == 1 ? lines.front() : QStringLiteral("<%1 lines>").arg(lines.size());
+    }
+
+    static QString CodeLineOf(const QByteArray& utf8)
+    {
+        return QString::fromUtf8(hashcodes::CodeLine(utf8.toStdString()));
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->Edit1->clear();
+    }
+
+    void cleanup() { form.reset(); }
+
+    void everyWayInKeepsTheFirstLine_data()
+    {
+        QTest::addColumn<PasteWay>("paste");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("held");
+        const PasteWay ctrlV = [](QLineEdit* edit, const QString& text) {
+            PasteWithKeys(edit, text, Qt::Key_V, Qt::ControlModifier);
+        };
+        const PasteWay shiftInsert = [](QLineEdit* edit, const QString& text) {
+            PasteWithKeys(edit, text, Qt::Key_Insert, Qt::ShiftModifier);
+        };
+        const struct {
+            const char* name;
+            PasteWay way;
+        } ways[] = {
+            {"Ctrl+V", ctrlV},                        // the desktop's paste key
+            {"Shift+Insert", shiftInsert},            // its other one
+            {"context menu", PasteFromMenu},          // Paste in the edit box's menu
+            {"drop", Drop},                           // dragged in from another program
+            {"input method", CommitFromInputMethod},  // what clipboard managers paste with
+        };
+        for (const auto& way : ways) {
+            const QByteArray name(way.name);
+            QTest::newRow(name + ", line end") << way.way << "printf\n"
+                                               << "printf";
+            QTest::newRow(name + ", CR LF around") << way.way << "\r\nprintf\r\n"
+                                                   << "printf";
+            QTest::newRow(name + ", three lines") << way.way << "alpha\nbeta\r\ngamma"
+                                                  << "alpha";
+            QTest::newRow(name + ", one line") << way.way << "  as is  "
+                                               << "  as is  ";
+        }
+    }
+
+    void everyWayInKeepsTheFirstLine()
+    {
+        QFETCH(PasteWay, paste);
+        QFETCH(QString, text);
+        QFETCH(QString, held);
+        paste(form->Edit1, text);
+        QCOMPARE(form->Edit1->text(), held);
+        Enter();
+        QCOMPARE(Shown(), CodeLineOf(held.toUtf8()));
+    }
+
+    void pasteInTheMiddleKeepsTheTextAroundIt()
+    {
+        form->Edit1->setText("pre_post");
+        form->Edit1->setCursorPosition(4);
+        PasteWithKeys(form->Edit1, "\nfix\nignored", Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Edit1->text(), QString("pre_fixpost"));
+        QCOMPARE(form->Edit1->cursorPosition(), 7);
+        // Over a selection, the first line replaces it; one undo takes the
+        // paste back.
+        form->Edit1->setSelection(0, 3);
+        PasteWithKeys(form->Edit1, "PRE\r\n", Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Edit1->text(), QString("PRE_fixpost"));
+        QTest::keyClick(form->Edit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form->Edit1->text(), QString("pre_fixpost"));
+    }
+
+    void pastedLinesSaveAsOneLineWithItsOwnCode()
+    {
+        for (const char* text : {"alpha\nbeta\r\ngamma", "printf\n", "\r\n\r\n"}) {
+            PasteWithKeys(form->Edit1, text, Qt::Key_V, Qt::ControlModifier);
+            Enter();
+        }
+        ModalDriver driver;
+        SaveThroughDialog(*form, driver,
+                          [&](QFileDialog* dialog) { TypeAndConfirm(dialog, InFolder(folder, "codes.txt")); });
+        QCOMPARE(ReadFileBytes(folder.Path() / "codes.txt"),
+                 " = $00000000\r\n" + hashcodes::CodeLine("alpha") + "\r\n" + hashcodes::CodeLine("printf") + "\r\n");
+    }
+
+    void loneSurrogateIsTheReplacementCharacter_data()
+    {
+        QTest::addColumn<bool>("allCaps");
+        QTest::newRow("as typed") << false;
+        QTest::newRow("All Caps") << true;
+    }
+
+    void loneSurrogateIsTheReplacementCharacter()
+    {
+        QFETCH(bool, allCaps);
+        form->CheckBox1->setChecked(allCaps);
+        const QString pasted = QString("a") + QChar(char16_t(0xD800)) + "?";
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Edit1->text(), pasted);
+        QSignalSpy edits(form->Edit1, &QLineEdit::textChanged);
+        Enter();
+        const QByteArray listed = QByteArray(allCaps ? "A" : "a") + "\xEF\xBF\xBD?";
+        QCOMPARE(Shown().toUtf8(), CodeLineOf(listed).toUtf8());
+        if (allCaps) {
+            // The edit box showed the capitalised text before it was emptied.
+            QVERIFY(!edits.isEmpty());
+            QCOMPARE(edits.front().front().toString(), QString::fromUtf8(listed));
+        }
+    }
+};
+
+QTEST_MAIN(EditBoxTest)
+#include "EditBoxTest.moc"
