@@ -96,6 +96,9 @@ private slots:
     {
         form = std::make_unique<TForm1>();
         form->show();
+        // With no window manager to hand out the focus (an X server of the
+        // test's own), the window takes it.
+        form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         form->Edit1->clear();
     }
@@ -174,6 +177,18 @@ private slots:
                           [&](QFileDialog* dialog) { TypeAndConfirm(dialog, InFolder(folder, "codes.txt")); });
         QCOMPARE(ReadFileBytes(folder.Path() / "codes.txt"),
                  " = $00000000\r\n" + hashcodes::CodeLine("alpha") + "\r\n" + hashcodes::CodeLine("printf") + "\r\n");
+    }
+
+    void middleButtonPastesTheFirstLineOfTheSelection()
+    {
+        if (!QGuiApplication::clipboard()->supportsSelection()) {
+            QSKIP("this platform has no primary selection (X11 has; the suite runs there as edit_box_x11)");
+        }
+        form->Edit1->setText("keep");
+        QGuiApplication::clipboard()->setText("\nselected\nmore", QClipboard::Selection);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QString("\nselected\nmore"));
+        QTest::mouseClick(form->Edit1, Qt::MiddleButton, Qt::NoModifier, QPoint(form->Edit1->width() - 2, 5));
+        QCOMPARE(form->Edit1->text(), QString("keepselected"));
     }
 
     void loneSurrogateIsTheReplacementCharacter_data()
