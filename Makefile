@@ -4,6 +4,11 @@ JOBS ?= $(shell nproc)
 
 SANITIZE_DIR ?= build-sanitize
 
+# The project's own builds: warnings fail them, and every part is built.
+# BUILD_TYPE may be None for a build that takes its flags from CXXFLAGS.
+BUILD_TYPE ?= RelWithDebInfo
+OWN_BUILD = -DTAVRENNE_WERROR=ON
+
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 .PHONY: all deps configure build test run sanitize package format format-check lint bench clean
@@ -14,7 +19,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(OWN_BUILD) -DTAVRENNE_BENCHMARKS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -28,7 +33,7 @@ run: build
 # The whole suite under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer; any report fails the run.
 sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRENNE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OWN_BUILD) -DTAVRENNE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

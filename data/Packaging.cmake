@@ -38,4 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 # natively on a Wayland desktop.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
+# The time in the package is not the time it is made (data/PackageTime.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake)
+set(CPACK_TAVRENNE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
 include(CPack)

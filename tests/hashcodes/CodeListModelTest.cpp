@@ -40,6 +40,22 @@ SortKey KeyOf(std::string_view line)
     return key;
 }
 
+// GCC 12 at -O3 inlines this comparison down to a memcmp whose length it
+// takes to be possibly negative, and reports a read past any object: a
+// false positive of its -Wstringop-overread, since the length is the
+// smaller of two vectors' sizes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+bool SortsBefore(const SortKey& key, const SortKey& other)
+{
+    return key < other;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // The reference: lines in a vector, each new one inserted in front of the
 // first line it sorts strictly before, so after every line equal to it.
 class ModelList {
@@ -48,7 +64,7 @@ public:
     {
         const SortKey key = KeyOf(line);
         std::size_t index = 0;
-        while (index < lines_.size() && !(key < keys_[index])) {
+        while (index < lines_.size() && !SortsBefore(key, keys_[index])) {
             ++index;
         }
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), line);

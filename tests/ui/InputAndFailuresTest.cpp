@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,41 +36,56 @@ std::string Utf8(const QString& text)
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-// Another process holding an exclusive lock on a file until it goes.
+// Another process holding an exclusive lock on a file until it goes. The
+// child says over one pipe whether it got the lock and keeps it until the
+// other pipe's write end is closed.
 class LockHolder {
 public:
     explicit LockHolder(const fs::path& path)
     {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0) {
+        int ready[2] = {-1, -1};
+        if (::pipe(ready) != 0) {
             return;
         }
-        pid_ = ::fork();
+        if (::pipe(release_) == 0) {
+            pid_ = ::fork();
+        }
         if (pid_ == 0) {
+            // Only the ends it uses, so that the parent's close reaches it.
+            ::close(ready[0]);
+            ::close(release_[1]);
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             const char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
-            (void)::write(ready[1], &ok, 1);
+            if (::write(ready[1], &ok, 1) != 1) {
+                ::_exit(1);
+            }
+            // End of file, or an error, once the parent lets go.
             char ignored = 0;
-            (void)::read(release_[0], &ignored, 1);
+            while (::read(release_[0], &ignored, 1) < 0 && errno == EINTR) {
+            }
             ::_exit(0);
         }
-        char answer = 'n';
-        (void)::read(ready[0], &answer, 1);
-        locked_ = answer == 'y';
-        ::close(ready[0]);
         ::close(ready[1]);
+        ::close(release_[0]);
+        // No answer (the child ended early, or never started) is no lock.
+        char answer = 'n';
+        ssize_t got = 0;
+        if (pid_ > 0) {
+            do {
+                got = ::read(ready[0], &answer, 1);
+            } while (got < 0 && errno == EINTR);
+        }
+        locked_ = got == 1 && answer == 'y';
+        ::close(ready[0]);
     }
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
     ~LockHolder()
     {
+        ::close(release_[1]);
         if (pid_ > 0) {
-            const char go = 'g';
-            (void)::write(release_[1], &go, 1);
             ::waitpid(pid_, nullptr, 0);
         }
-        ::close(release_[0]);
-        ::close(release_[1]);
     }
 
     bool Locked() const { return locked_; }
