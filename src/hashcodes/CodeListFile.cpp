@@ -5,10 +5,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -36,9 +38,25 @@ std::filesystem::path FullPath(const std::filesystem::path& path)
     return (absolute.empty() ? path : absolute).lexically_normal();
 }
 
+// The full path as the message shows it. A NUL byte would end the message
+// where it stands, so it is spelled \0.
+std::string ShownPath(const std::filesystem::path& path)
+{
+    const std::filesystem::path full = FullPath(path);
+    std::string shown;
+    for (const char ch : full.native()) {
+        if (ch == '\0') {
+            shown += "\\0";
+        } else {
+            shown += ch;
+        }
+    }
+    return shown;
+}
+
 Error CannotCreate(const std::filesystem::path& path, int errorCode)
 {
-    return Error("Cannot create file \"" + FullPath(path).string() + "\". " + SystemMessage(errorCode));
+    return Error("Cannot create file \"" + ShownPath(path) + "\". " + SystemMessage(errorCode));
 }
 
 Error StreamWriteError()
@@ -73,6 +91,57 @@ public:
 private:
     int fd_;
 };
+
+// While it lives, a reader that goes away from a pipe makes writes fail with
+// EPIPE instead of ending the program with SIGPIPE; a SIGPIPE raised
+// meanwhile is taken back before the mask is restored.
+class BrokenPipeGuard {
+public:
+    BrokenPipeGuard() noexcept
+    {
+        sigemptyset(&brokenPipe_);
+        sigaddset(&brokenPipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe_, &previousMask_);
+        sigset_t pending;
+        sigpending(&pending);
+        // One that was already waiting belongs to someone else.
+        alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
+    }
+    BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+    BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+    ~BrokenPipeGuard()
+    {
+        if (!alreadyPending_) {
+            const timespec noWait{};
+            while (sigtimedwait(&brokenPipe_, nullptr, &noWait) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+    }
+
+private:
+    sigset_t brokenPipe_{};
+    sigset_t previousMask_{};
+    bool alreadyPending_ = false;
+};
+
+// Takes the exclusive lock that keeps other openers out. Only a lock that
+// another opener holds refuses the file; where the file system has no locks
+// at all (some NFS and FUSE mounts), it is written without one.
+void Lock(int fd, const std::filesystem::path& path)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return;
+    }
+    const int error = errno;
+    bool noLocks = error == ENOLCK || error == EOPNOTSUPP;
+#if ENOTSUP != EOPNOTSUPP  // one code on Linux, two on some systems
+    noLocks = noLocks || error == ENOTSUP;
+#endif
+    if (!noLocks) {
+        throw CannotCreate(path, error);
+    }
+}
 
 // Writes the pieces in order, a batch of them per call: one call per piece
 // would cost the file system's per-write bookkeeping hundreds of times over.
@@ -115,6 +184,17 @@ void WriteAll(int fd, std::span<const std::string_view> pieces)
     }
 }
 
+// Write-back errors (an I/O error, a full disk on a file system that
+// allocates late, a network file system) are reported here and nowhere else.
+void Sync(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            throw StreamWriteError();
+        }
+    }
+}
+
 }  // namespace
 
 void WriteCodeListFile(const std::filesystem::path& path, std::string_view contents)
@@ -124,22 +204,44 @@ void WriteCodeListFile(const std::filesystem::path& path, std::string_view conte
 
 void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::string_view> pieces)
 {
-    // Opened without O_TRUNC: a file that someone else holds locked must be
-    // left exactly as it is, so it is emptied only once the lock is ours.
-    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    // The system reads a name up to its first NUL: the rest would be dropped
+    // and another file replaced.
+    if (path.native().find('\0') != std::string::npos) {
+        throw CannotCreate(path, EINVAL);
+    }
+    // Opened for writing only, as a shell's > does: neither the lock nor the
+    // truncation needs read access. Opened without blocking, so that a FIFO
+    // with no reader fails with ENXIO instead of waiting for one. And opened
+    // without O_TRUNC: a file that someone else holds locked must be left
+    // exactly as it is, so it is emptied only once the lock is ours.
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (file.Get() < 0) {
         throw CannotCreate(path, errno);
     }
-    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+    // From here writes wait as usual: a pipe's reader sets the pace, rather
+    // than a full pipe failing the save.
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         throw CannotCreate(path, errno);
     }
-    // Only a regular file has a length to cut; a device such as a terminal
-    // or /dev/full is written to as it is.
+    Lock(file.Get(), path);
+    // Only a regular file has a length to cut and pages to sync; a device
+    // such as a terminal or /dev/full, or a pipe, is written to as it is.
     struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(file.Get(), 0) != 0)) {
+    if (::fstat(file.Get(), &status) != 0) {
         throw CannotCreate(path, errno);
     }
-    WriteAll(file.Get(), pieces);
+    const bool regular = S_ISREG(status.st_mode);
+    if (regular && ::ftruncate(file.Get(), 0) != 0) {
+        throw CannotCreate(path, errno);
+    }
+    {
+        const BrokenPipeGuard guard;
+        WriteAll(file.Get(), pieces);
+    }
+    if (regular) {
+        Sync(file.Get());
+    }
     if (file.Close() != 0) {
         throw StreamWriteError();
     }

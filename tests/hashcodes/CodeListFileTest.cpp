@@ -2,17 +2,22 @@
 #include "hashcodes/CodeListFile.h"
 #include "hashcodes/ElfHash.h"
 
+#include "FifoReader.h"
+#include "FilePermissions.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +25,7 @@ namespace {
 using hashcodes::CodeLine;
 using hashcodes::CodeList;
 using hashcodes::Error;
+using testing_support::FifoReader;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
@@ -44,6 +50,30 @@ protected:
         }
         ADD_FAILURE() << "saving to " << path << " succeeded";
         return {};
+    }
+
+    // The file the list makes, as the list itself says it.
+    std::string Expected() const
+    {
+        std::string text;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            text.append(list.Line(i)).append("\r\n");
+        }
+        return text;
+    }
+
+    // Every name in the folder, and what each regular file holds.
+    std::set<std::string> FolderState() const
+    {
+        std::set<std::string> state;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
+            std::string line = entry.path().lexically_relative(folder.Path()).string();
+            if (entry.is_regular_file()) {
+                line += " = " + ReadFileBytes(entry.path());
+            }
+            state.insert(line);
+        }
+        return state;
     }
 
     TemporaryFolder folder;
@@ -168,6 +198,89 @@ TEST_F(SaveCodeLines, FileLockedByAnotherOpenerIsLeftAsItWas)
     EXPECT_EQ(ReadFileBytes(path), CodeLine("new") + "\r\n");
 }
 
+TEST_F(SaveCodeLines, NulInThePathIsRefusedAndNothingOnDiskChanges)
+{
+    // The system would take the name only up to the NUL and write there.
+    Add({"new"});
+    WriteFileBytes(folder.Path() / "codes", "precious");
+    fs::create_directory(folder.Path() / "sub");
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"codes\0other.txt"s, "codes\\0other.txt"}, {"codes\0"s, "codes\\0"},    {"fresh\0"s, "fresh\\0"},
+        {"sub\0/x.txt"s, "sub\\0/x.txt"},           {"sub/\0\0"s, "sub/\\0\\0"},
+    };
+    const auto before = FolderState();
+    for (const auto& c : cases) {
+        EXPECT_EQ(FailureOf(folder.Path() / c.name),
+                  "Cannot create file \"" + folder.Path().string() + "/" + c.shown + "\". Invalid argument");
+    }
+    EXPECT_EQ(FolderState(), before);
+}
+
+TEST_F(SaveCodeLines, FifoWithoutAReaderIsRefusedAtOnce)
+{
+    Add({"abc"});
+    const fs::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(FailureOf(fifo), "Cannot create file \"" + fifo.string() + "\". No such device or address");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    // Nothing was left in the pipe for a reader that comes later.
+    FifoReader late(fifo, FifoReader::Then::ReadAll);
+    ASSERT_TRUE(late.Opened());
+    EXPECT_EQ(late.Finish(), "");
+}
+
+TEST_F(SaveCodeLines, FifoWithAReaderGetsEveryLineHoweverFullThePipeIs)
+{
+    // Many pipefuls: the writer waits for the reader again and again.
+    for (int i = 0; i < 3000; ++i) {
+        list.AddCodeLine(CodeLine("name" + std::to_string(i)));
+    }
+    const fs::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoReader reader(fifo, FifoReader::Then::ReadAll);
+    ASSERT_TRUE(reader.Opened());
+    EXPECT_NO_THROW(list.SaveCodeLines(fifo));
+    const std::string received = reader.Finish();
+    EXPECT_EQ(received.size(), Expected().size());
+    EXPECT_TRUE(received == Expected());
+}
+
+TEST_F(SaveCodeLines, FifoWhoseReaderGoesAwayIsAStreamWriteError)
+{
+    for (int i = 0; i < 3000; ++i) {
+        list.AddCodeLine(CodeLine("name" + std::to_string(i)));
+    }
+    const fs::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    sigset_t maskBefore;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &maskBefore), 0);
+    FifoReader reader(fifo, FifoReader::Then::Leave);
+    ASSERT_TRUE(reader.Opened());
+    // SIGPIPE would end this program here.
+    EXPECT_EQ(FailureOf(fifo), "Stream write error");
+    (void)reader.Finish();
+    sigset_t maskAfter;
+    sigset_t pending;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &maskAfter), 0);
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(::sigismember(&maskAfter, SIGPIPE), ::sigismember(&maskBefore, SIGPIPE));
+    EXPECT_EQ(::sigismember(&pending, SIGPIPE), 0);
+    EXPECT_EQ(list.Count(), 3000U);
+}
+
+TEST_F(SaveCodeLines, DevicesAreWrittenAsTheyAre)
+{
+    // A device has no length to cut and no pages to sync: syncing /dev/null
+    // fails with EINVAL, which must not fail the save.
+    Add({"abc"});
+    EXPECT_NO_THROW(list.SaveCodeLines("/dev/null"));
+}
+
 TEST_F(SaveCodeLines, FullDiskIsAStreamWriteError)
 {
     if (!fs::exists("/dev/full")) {
@@ -211,6 +324,58 @@ TEST_F(SaveCodeLines, PiecesAreWrittenInOrderEmptyOnesIncluded)
     EXPECT_TRUE(ReadFileBytes(path) == expected);
     hashcodes::WriteCodeListFile(path, std::vector<std::string_view>{"", "", ""});
     EXPECT_EQ(fs::file_size(path), 0U);
+}
+
+// Cases that only mean something where file permissions bind: they skip
+// elsewhere, and run in the ctest entry that runs them unprivileged.
+class SaveCodeLinesUnprivileged : public SaveCodeLines {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::FilePermissionsBind()) {
+            GTEST_SKIP() << testing_support::kPermissionsDoNotBind;
+        }
+    }
+};
+
+TEST_F(SaveCodeLinesUnprivileged, WriteOnlyFileIsReplacedAndKeepsItsMode)
+{
+    // Any shell writes such a file with > : nothing needs to read it.
+    Add({"one", "two"});
+    const fs::path path = folder.Path() / "write-only.txt";
+    WriteFileBytes(path, std::string(300, 'o'));
+    fs::permissions(path, fs::perms::owner_write);
+    list.SaveCodeLines(path);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_write);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFileBytes(path), Expected());
+}
+
+TEST_F(SaveCodeLinesUnprivileged, NoRightToWriteIsRefusedAndNothingChanges)
+{
+    Add({"new"});
+    const fs::path readOnly = folder.Path() / "read-only.txt";
+    const fs::path closed = folder.Path() / "closed";
+    const fs::path unsearchable = folder.Path() / "unsearchable";
+    WriteFileBytes(readOnly, "kept");
+    fs::create_directory(closed);
+    WriteFileBytes(closed / "inside.txt", "kept too");
+    fs::create_directory(unsearchable);
+    WriteFileBytes(unsearchable / "inside.txt", "kept as well");
+    fs::permissions(readOnly, fs::perms::owner_read);
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(unsearchable, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path targets[] = {readOnly, closed / "new.txt", unsearchable / "inside.txt"};
+    for (const fs::path& target : targets) {
+        EXPECT_EQ(FailureOf(target), "Cannot create file \"" + target.string() + "\". Permission denied");
+    }
+    fs::permissions(closed, fs::perms::owner_all);
+    fs::permissions(unsearchable, fs::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(readOnly), "kept");
+    EXPECT_EQ(ReadFileBytes(closed / "inside.txt"), "kept too");
+    EXPECT_FALSE(fs::exists(closed / "new.txt"));
+    EXPECT_EQ(ReadFileBytes(unsearchable / "inside.txt"), "kept as well");
+    EXPECT_EQ(list.Count(), 1U);
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// Saving while the system calls fall short, are interrupted or fail: every
+// byte arrives however the writes are cut, every failure is the user's
+// message, and the descriptor is closed on every path.
+
+#include "hashcodes/CodeList.h"
+#include "hashcodes/CodeListFile.h"
+#include "hashcodes/ElfHash.h"
+
+#include "SystemCallFaults.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using faults::Call;
+using faults::Fail;
+using faults::Nothing;
+using faults::Plan;
+using faults::Real;
+using faults::Short;
+using testing_support::ReadFileBytes;
+using testing_support::TemporaryFolder;
+using testing_support::WriteFileBytes;
+namespace fs = std::filesystem;
+
+constexpr std::size_t everything = std::string::npos;
+constexpr std::size_t untouched = everything - 1;  // the old contents, not emptied
+const std::string oldContents = "old contents";
+
+struct Case {
+    const char* what;
+    std::vector<Plan> plans;
+    std::string message;  // empty: the save works
+    std::size_t kept;     // how much of the text the file holds afterwards, or untouched
+};
+
+long OpenDescriptors()
+{
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+std::string Failure(const fs::path& path, const std::vector<std::string_view>& pieces)
+{
+    try {
+        hashcodes::WriteCodeListFile(path, pieces);
+    } catch (const hashcodes::Error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+class SaveFaults : public ::testing::Test {
+protected:
+    SaveFaults()
+    {
+        // More pieces than one writev takes, of every size from none up, so
+        // that cuts fall inside pieces, between them and between batches.
+        for (int i = 0; i < 600; ++i) {
+            const auto size = static_cast<std::size_t>(i % 7 == 0 ? 0 : i * 37 % 1000);
+            texts.emplace_back(size, static_cast<char>('a' + i % 26));
+            text += texts.back();
+        }
+        pieces.assign(texts.begin(), texts.end());
+    }
+
+    // Runs each case on a file that held something else before.
+    void Run(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const fs::path path = folder.Path() / "codes.txt";
+            WriteFileBytes(path, oldContents);
+            const long descriptors = OpenDescriptors();
+            std::string message;
+            {
+                const faults::Scope scope(c.plans);
+                message = Failure(path, pieces);
+            }
+            EXPECT_EQ(message, c.message);
+            const std::string held = ReadFileBytes(path);
+            const std::string expected = c.kept == untouched ? oldContents : text.substr(0, c.kept);
+            EXPECT_EQ(held.size(), expected.size());
+            EXPECT_TRUE(held == expected);
+            EXPECT_EQ(OpenDescriptors(), descriptors);
+        }
+    }
+
+    std::vector<std::string> texts;
+    std::vector<std::string_view> pieces;
+    std::string text;
+    TemporaryFolder folder;
+};
+
+TEST_F(SaveFaults, ShortAndInterruptedWritesStillWriteEveryByte)
+{
+    Run({
+        {"every write short, cut inside pieces and batches", {{Call::Writev, {}, Short(4093)}}, "", everything},
+        {"a byte at a time at first", {{Call::Writev, std::vector(50, Short(1)), Real()}}, "", everything},
+        {"interrupted before anything is written",
+         {{Call::Writev, std::vector(3, Fail(EINTR)), Real()}},
+         "",
+         everything},
+        {"interrupted between short writes",
+         {{Call::Writev, {Short(10), Fail(EINTR), Short(1), Fail(EINTR), Fail(EINTR), Short(5000)}, Short(70000)}},
+         "",
+         everything},
+    });
+}
+
+TEST_F(SaveFaults, FailedWritesAreStreamWriteErrorsAndKeepWhatWasWritten)
+{
+    Run({
+        {"no space at once", {{Call::Writev, {Fail(ENOSPC)}, Real()}}, "Stream write error", 0},
+        {"an I/O error after short writes",
+         {{Call::Writev, {Short(100), Short(23), Fail(EIO)}, Real()}},
+         "Stream write error",
+         123},
+        {"a write that writes nothing", {{Call::Writev, {Short(5), Nothing()}, Real()}}, "Stream write error", 5},
+    });
+}
+
+TEST_F(SaveFaults, SyncAndCloseFailuresAreStreamWriteErrors)
+{
+    Run({
+        {"sync finds an I/O error", {{Call::Fsync, {Fail(EIO)}, Real()}}, "Stream write error", everything},
+        {"sync finds the disk full", {{Call::Fsync, {Fail(ENOSPC)}, Real()}}, "Stream write error", everything},
+        {"sync interrupted, then done", {{Call::Fsync, {Fail(EINTR), Fail(EINTR)}, Real()}}, "", everything},
+        {"close fails", {{Call::Close, {Fail(EIO)}, Real()}}, "Stream write error", everything},
+    });
+}
+
+TEST_F(SaveFaults, OnlyALockHeldElsewhereRefusesTheFile)
+{
+    const std::string held =
+        "Cannot create file \"" + (folder.Path() / "codes.txt").string() + "\". Resource temporarily unavailable";
+    Run({
+        {"no locks on this file system (ENOLCK)", {{Call::Flock, {Fail(ENOLCK)}, Real()}}, "", everything},
+        {"no locks on this file system (EOPNOTSUPP)", {{Call::Flock, {Fail(EOPNOTSUPP)}, Real()}}, "", everything},
+        {"locked by another opener", {{Call::Flock, {Fail(EWOULDBLOCK)}, Real()}}, held, untouched},
+    });
+}
+
+TEST_F(SaveFaults, RegularFileIsSyncedLastBeforeItIsClosedAndADeviceIsNot)
+{
+    const auto calls = [&](const fs::path& path) {
+        const faults::Scope scope({});
+        EXPECT_EQ(Failure(path, pieces), "");
+        return scope.Calls();
+    };
+    const std::vector<faults::Made> file = calls(folder.Path() / "codes.txt");
+    ASSERT_GE(file.size(), 4U);
+    const int fd = file.front().fd;
+    EXPECT_EQ(file.front().call, Call::Flock);
+    const faults::Made& sync = file[file.size() - 2];
+    const faults::Made& close = file.back();
+    EXPECT_TRUE(sync.call == Call::Fsync && sync.fd == fd && sync.result == 0);
+    EXPECT_TRUE(close.call == Call::Close && close.fd == fd && close.result == 0);
+    EXPECT_TRUE(std::all_of(file.begin() + 1, file.end() - 2, [&](const faults::Made& made) {
+        return made.call == Call::Writev && made.fd == fd && made.result > 0;
+    }));
+
+    const std::vector<faults::Made> device = calls("/dev/null");
+    EXPECT_TRUE(
+        std::none_of(device.begin(), device.end(), [](const faults::Made& made) { return made.call == Call::Fsync; }));
+    ASSERT_FALSE(device.empty());
+    EXPECT_EQ(device.back().call, Call::Close);
+}
+
+TEST_F(SaveFaults, CodeListSaveMeetsTheSameFaults)
+{
+    // The list's own text, cut into short writes and interrupted, then a
+    // failing sync: the list's save takes the same road.
+    hashcodes::CodeList list;
+    for (const char* name : {"printf", "malloc", "free", "main"}) {
+        list.AddCodeLine(hashcodes::CodeLine(name));
+    }
+    const fs::path path = folder.Path() / "list.txt";
+    {
+        const faults::Scope scope({{Call::Writev, {Fail(EINTR), Short(3), Fail(EINTR)}, Short(7)}});
+        list.SaveCodeLines(path);
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        expected.append(list.Line(i)).append("\r\n");
+    }
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    const faults::Scope scope({{Call::Fsync, {Fail(EIO)}, Real()}});
+    EXPECT_THROW(
+        {
+            try {
+                list.SaveCodeLines(path);
+            } catch (const hashcodes::Error& error) {
+                EXPECT_STREQ(error.what(), "Stream write error");
+                throw;
+            }
+        },
+        hashcodes::Error);
+    EXPECT_EQ(list.Count(), 4U);
+}
+
+}  // namespace
