@@ -1,6 +1,7 @@
 // The code list at a million lines beside a sorted std::vector<std::string>:
 // heap bytes per line, a line put in at the front, and saving beside one
-// plain write of the same bytes.
+// plain write of the same bytes, synced as the save syncs, and unsynced for
+// what the sync itself costs.
 
 #include "CodeListBench.h"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace bench {
@@ -171,8 +173,7 @@ void SaveCodeList(benchmark::State& state)
     }
 }
 
-// One write(2) of the whole text, to a file of its own in the same folder.
-void PlainWrite(benchmark::State& state)
+const std::string& SavedText()
 {
     static const std::string text = [] {
         std::string made;
@@ -182,11 +183,20 @@ void PlainWrite(benchmark::State& state)
         }
         return made;
     }();
-    const auto path = Folder().Path() / "plain.txt";
+    return text;
+}
+
+// One write(2) of the whole text, to a file of its own in the same folder,
+// synced before it is closed or not.
+void PlainWrite(benchmark::State& state, bool sync)
+{
+    const std::string& text = SavedText();
+    const auto path = Folder().Path() / (sync ? "plain-synced.txt" : "plain.txt");
     for (auto _ : state) {
         RemoveUntimed(state, path);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::close(fd) != 0) {
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+            (sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
             state.SkipWithError("the plain write failed");
             break;
         }
@@ -195,14 +205,50 @@ void PlainWrite(benchmark::State& state)
 
 BENCHMARK(FrontInsertCodeList)->Name("list/front-insert/CodeList")->Iterations(20)->UseRealTime();
 BENCHMARK(FrontInsertVector)->Name("list/front-insert/vector<string>")->Iterations(20)->UseRealTime();
-BENCHMARK(SaveCodeList)->Name("list/save/SaveCodeLines")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainWrite)->Name("list/save/plain-write")->UseRealTime()->Unit(benchmark::kMillisecond);
+// Every save writes 22 MB to the disk: a few iterations each are enough.
+BENCHMARK(SaveCodeList)->Name("list/save/SaveCodeLines")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainWrite, synced, true)
+    ->Name("list/save/plain-write+fsync")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainWrite, unsynced, false)
+    ->Name("list/save/plain-write")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 ListMemory MeasureSortedMillion()
 {
     return Measure(SortedMillion());
+}
+
+SaveTarget SaveTargetOfBenchmarks()
+{
+    // statfs's magic numbers of the usual file systems.
+    struct Known {
+        unsigned long magic;
+        const char* name;
+    };
+    constexpr Known known[] = {
+        {0xEF53, "ext2/3/4"},
+        {0x58465342, "xfs"},
+        {0x9123683E, "btrfs"},
+        {0x794C7630, "overlayfs"},
+        {0x01021994, "tmpfs (nothing to sync)"},
+    };
+    std::string type = "an unknown file system";
+    struct statfs system {};
+    if (::statfs(Folder().Path().c_str(), &system) == 0) {
+        for (const Known& each : known) {
+            if (static_cast<unsigned long>(system.f_type) == each.magic) {
+                type = each.name;
+            }
+        }
+    }
+    return {static_cast<double>(SavedText().size()) / 1e6, type, Folder().Path().parent_path().string()};
 }
 
 ListMemory MeasureRandomOrder(std::size_t lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace bench {
 
@@ -18,5 +19,13 @@ ListMemory MeasureSortedMillion();
 
 // Fewer lines, added at random places: the blocks split and are not full.
 ListMemory MeasureRandomOrder(std::size_t lines);
+
+// What each save benchmark writes, and where: on tmpfs a sync costs nothing.
+struct SaveTarget {
+    double megabytes;
+    std::string fileSystem;
+    std::string folder;
+};
+SaveTarget SaveTargetOfBenchmarks();
 
 }  // namespace bench

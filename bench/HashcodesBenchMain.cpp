@@ -46,8 +46,18 @@ int main(int argc, char** argv)
                      shuffled.codeListBytesPerLine / shuffled.vectorBytesPerLine, 0.6);
         table.AtMost("CodeList 1M lines: front AddCodeLine time / vector's",
                      ratio("list/front-insert/CodeList", "list/front-insert/vector<string>"), 0.5);
-        table.AtMost("SaveCodeLines 1M lines: time / one plain write's",
-                     ratio("list/save/SaveCodeLines", "list/save/plain-write"), 1.5);
+        table.AtMost("SaveCodeLines 1M lines: time / plain write+fsync's",
+                     ratio("list/save/SaveCodeLines", "list/save/plain-write+fsync"), 1.5);
+        const double synced = results.RealSeconds("list/save/plain-write+fsync");
+        const double unsynced = results.RealSeconds("list/save/plain-write");
+        const bench::SaveTarget target = bench::SaveTargetOfBenchmarks();
+        char label[96];
+        char figure[64];
+        std::snprintf(label, sizeof label, "The sync of %.1f MB: plain write+fsync - plain write", target.megabytes);
+        std::snprintf(figure, sizeof figure, "%.1f ms (%.1f - %.1f)", (synced - unsynced) * 1e3, synced * 1e3,
+                      unsynced * 1e3);
+        table.Note(label, figure);
+        table.Note("  written to", target.fileSystem + ", " + target.folder);
     } catch (const std::exception& missing) {
         std::printf("\n(no ratio table: %s)\n", missing.what());
         return 0;

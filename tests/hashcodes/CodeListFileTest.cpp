@@ -52,6 +52,14 @@ protected:
         return {};
     }
 
+    // Lines enough to fill a one-page pipe many times over.
+    void AddPipefuls()
+    {
+        for (int i = 0; i < 3000; ++i) {
+            list.AddCodeLine(CodeLine("name" + std::to_string(i)));
+        }
+    }
+
     // The file the list makes, as the list itself says it.
     std::string Expected() const
     {
@@ -236,10 +244,8 @@ TEST_F(SaveCodeLines, FifoWithoutAReaderIsRefusedAtOnce)
 
 TEST_F(SaveCodeLines, FifoWithAReaderGetsEveryLineHoweverFullThePipeIs)
 {
-    // Many pipefuls: the writer waits for the reader again and again.
-    for (int i = 0; i < 3000; ++i) {
-        list.AddCodeLine(CodeLine("name" + std::to_string(i)));
-    }
+    // The writer waits for the reader again and again.
+    AddPipefuls();
     const fs::path fifo = folder.Path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     FifoReader reader(fifo, FifoReader::Then::ReadAll);
@@ -252,9 +258,7 @@ TEST_F(SaveCodeLines, FifoWithAReaderGetsEveryLineHoweverFullThePipeIs)
 
 TEST_F(SaveCodeLines, FifoWhoseReaderGoesAwayIsAStreamWriteError)
 {
-    for (int i = 0; i < 3000; ++i) {
-        list.AddCodeLine(CodeLine("name" + std::to_string(i)));
-    }
+    AddPipefuls();
     const fs::path fifo = folder.Path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     sigset_t maskBefore;

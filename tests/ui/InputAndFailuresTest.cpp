@@ -6,6 +6,8 @@
 
 #include "hashcodes/ElfHash.h"
 
+#include "FifoReader.h"
+#include "FilePermissions.h"
 #include "WindowDriver.h"
 
 #include <QClipboard>
@@ -16,14 +18,17 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testing_support::FifoReader;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
@@ -114,8 +119,19 @@ private:
 
     void Enter() { QTest::keyClick(form->Edit1, Qt::Key_Return); }
 
-    // Saves through the dialog and returns what the error box said, if any.
-    QString SaveTo(const QString& path)
+    // Every name in the folder, below it included.
+    std::set<std::string> FolderNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
+            names.insert(entry.path().string());
+        }
+        return names;
+    }
+
+    // Saves through the dialog, the name put in by enter, and returns what
+    // the error box said, if any.
+    QString SaveTo(const QString& path, void (*enter)(QFileDialog*, const QString&) = TypeAndConfirm)
     {
         ModalDriver driver;
         QString message;
@@ -124,7 +140,7 @@ private:
                 message = box->text();
                 QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             });
-            TypeAndConfirm(dialog, path);
+            enter(dialog, path);
         });
         // A save that worked shows no box: stop waiting for one.
         return message;
@@ -203,11 +219,14 @@ private slots:
         const QString missing = InFolder(folder, "missing/codes.txt");
         const QString underFile = InFolder(folder, "plain.txt/codes.txt");
         const QString locked = InFolder(folder, "locked.txt");
+        const QString fifo = InFolder(folder, "fifo");
         QTest::newRow("missing folder") << missing
                                         << "Cannot create file \"" + missing + "\". No such file or directory.";
         QTest::newRow("path under a file") << underFile << "Cannot create file \"" + underFile + "\". Not a directory.";
         QTest::newRow("file locked by another process")
             << locked << "Cannot create file \"" + locked + "\". Resource temporarily unavailable.";
+        QTest::newRow("FIFO without a reader")
+            << fifo << "Cannot create file \"" + fifo + "\". No such device or address.";
         QTest::newRow("full disk") << "/dev/full"
                                    << "Stream write error.";
     }
@@ -218,6 +237,9 @@ private slots:
         QFETCH(QString, message);
         WriteFileBytes(folder.Path() / "plain.txt", "plain");
         WriteFileBytes(folder.Path() / "locked.txt", "held");
+        if (!fs::is_fifo(folder.Path() / "fifo")) {
+            QCOMPARE(::mkfifo((folder.Path() / "fifo").c_str(), 0600), 0);
+        }
         const LockHolder holder(folder.Path() / "locked.txt");
         QVERIFY(holder.Locked());
         for (const char* text : {"b", "a"}) {
@@ -229,6 +251,7 @@ private slots:
         QCOMPARE(ShownLines(*form), before);
         QCOMPARE(ReadFileBytes(folder.Path() / "plain.txt"), std::string("plain"));
         QCOMPARE(ReadFileBytes(folder.Path() / "locked.txt"), std::string("held"));
+        QVERIFY(fs::is_fifo(folder.Path() / "fifo"));
         // The program goes on: Get Code and a good save work next.
         form->Edit1->setText("c");
         Enter();
@@ -236,6 +259,87 @@ private slots:
         QCOMPARE(SaveTo(InFolder(folder, "good.txt")), QString());
         QCOMPARE(ReadFileBytes(folder.Path() / "good.txt"),
                  std::string("a = $00000061\r\nb = $00000062\r\nc = $00000063\r\n"));
+    }
+
+    void nulInThePastedNameIsRefusedAndNothingChanges()
+    {
+        // No key types a NUL, but a name pasted into the dialog's name field
+        // can hold one, which the system would take as the end of the name:
+        // "codes" would be replaced.
+        WriteFileBytes(folder.Path() / "codes", "precious");
+        form->Edit1->setText("a");
+        Enter();
+        const auto before = FolderNames();
+        const QString typed = InFolder(folder, "codes") + QChar(u'\0') + "other.txt";
+        QCOMPARE(SaveTo(typed, PasteAndConfirm),
+                 "Cannot create file \"" + InFolder(folder, "codes") + "\\0other.txt\". Invalid argument.");
+        QCOMPARE(ReadFileBytes(folder.Path() / "codes"), std::string("precious"));
+        QCOMPARE(FolderNames(), before);
+        QCOMPARE(ShownLines(*form).size(), 1);
+    }
+
+    void fifoWithAReaderGetsTheWholeList()
+    {
+        // Lines longer than the pipe holds: the save waits for its reader.
+        Paste(QString(20000, QChar(u'x')));
+        Enter();
+        form->Edit1->setText("a");
+        Enter();
+        const fs::path fifo = folder.Path() / "reader-fifo";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        FifoReader reader(fifo, FifoReader::Then::ReadAll);
+        QVERIFY(reader.Opened());
+        QCOMPARE(SaveTo(QString::fromStdString(fifo.string())), QString());
+        const std::string expected =
+            hashcodes::CodeLine("a") + "\r\n" + hashcodes::CodeLine(std::string(20000, 'x')) + "\r\n";
+        const std::string received = reader.Finish();
+        QCOMPARE(received.size(), expected.size());
+        QVERIFY(received == expected);
+    }
+
+    // Where file permissions bind: run by the ctest entry that runs this
+    // program unprivileged.
+    void savesAndRefusesAsTheFilesRightsSay_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        const QString writeOnly = InFolder(folder, "write-only.txt");
+        const QString readOnly = InFolder(folder, "read-only.txt");
+        const QString closed = InFolder(folder, "closed/new.txt");
+        QTest::newRow("write-only file") << writeOnly << QString();
+        QTest::newRow("read-only file") << readOnly << "Cannot create file \"" + readOnly + "\". Permission denied.";
+        QTest::newRow("folder without write access")
+            << closed << "Cannot create file \"" + closed + "\". Permission denied.";
+    }
+
+    void savesAndRefusesAsTheFilesRightsSay()
+    {
+        if (!testing_support::FilePermissionsBind()) {
+            QSKIP(testing_support::kPermissionsDoNotBind);
+        }
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const fs::path writeOnly = folder.Path() / "write-only.txt";
+        const fs::path readOnly = folder.Path() / "read-only.txt";
+        const fs::path closed = folder.Path() / "closed";
+        WriteFileBytes(writeOnly, std::string(300, 'o'));
+        WriteFileBytes(readOnly, "kept");
+        fs::create_directories(closed);
+        fs::permissions(writeOnly, fs::perms::owner_write);
+        fs::permissions(readOnly, fs::perms::owner_read);
+        fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+        form->Edit1->setText("a");
+        Enter();
+        const QString shown = SaveTo(name);
+        fs::permissions(writeOnly, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(closed, fs::perms::owner_all);
+        QCOMPARE(shown, message);
+        QCOMPARE(ReadFileBytes(writeOnly),
+                 message.isEmpty() ? hashcodes::CodeLine("a") + "\r\n" : std::string(300, 'o'));
+        QCOMPARE(ReadFileBytes(readOnly), std::string("kept"));
+        QVERIFY(fs::is_empty(closed));
+        QCOMPARE(ShownLines(*form).size(), 1);
     }
 
     void aFolderAsTheNameOpensItInsteadOfSaving()

@@ -1,6 +1,8 @@
 #include "WindowDriver.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -29,7 +31,11 @@ void TypeInto(QWidget* widget, const QString& text)
     }
 }
 
-void TypeAndConfirm(QFileDialog* dialog, const QString& fileName)
+namespace {
+
+// Puts a name into the save dialog's own name field with enter and confirms
+// it with the dialog's Save button.
+void EnterAndConfirm(QFileDialog* dialog, const std::function<void(QLineEdit*)>& enter)
 {
     auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
     QVERIFY(nameField != nullptr);
@@ -39,10 +45,26 @@ void TypeAndConfirm(QFileDialog* dialog, const QString& fileName)
     QTRY_VERIFY(nameField->hasFocus());
     nameField->selectAll();
     QTest::keyClick(nameField, Qt::Key_Backspace);
-    TypeInto(nameField, fileName);
+    enter(nameField);
     auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
     QVERIFY(buttons != nullptr);
     QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+}
+
+}  // namespace
+
+void TypeAndConfirm(QFileDialog* dialog, const QString& fileName)
+{
+    EnterAndConfirm(dialog, [&](QLineEdit* nameField) { TypeInto(nameField, fileName); });
+}
+
+void PasteAndConfirm(QFileDialog* dialog, const QString& fileName)
+{
+    EnterAndConfirm(dialog, [&](QLineEdit* nameField) {
+        QGuiApplication::clipboard()->setText(fileName);
+        QTest::keyClick(nameField, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(nameField->text(), fileName);
+    });
 }
 
 void Cancel(QFileDialog* dialog)

@@ -25,6 +25,9 @@ void TypeInto(QWidget* widget, const QString& text);
 // Types a file name into the save dialog's own name field and confirms it
 // with the dialog's Save button.
 void TypeAndConfirm(QFileDialog* dialog, const QString& fileName);
+// The same with the name pasted from the clipboard, which brings in
+// characters that no key types (a NUL, a line break).
+void PasteAndConfirm(QFileDialog* dialog, const QString& fileName);
 void Cancel(QFileDialog* dialog);
 
 // Picks the entry named text (its shortcut, after a tab, aside) in the
