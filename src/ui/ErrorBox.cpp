@@ -23,6 +23,9 @@ void ShowErrorBox(std::string_view message)
     QMessageBox box(QMessageBox::Critical, TApplication::Title(), FromBytes(WithFullStop(message)), QMessageBox::Ok,
                     modal.Owner());
     box.setWindowModality(Qt::ApplicationModal);
+    // A message may hold a file name, which may look like markup: it is
+    // shown as it is, never rendered.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -7,10 +7,12 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -309,6 +311,9 @@ private slots:
         QTest::newRow("the library's error") << 0 << "Cannot create file \"/x\". Is a directory.";
         QTest::newRow("out of memory") << 1 << "Out of memory.";
         QTest::newRow("any other exception") << 2 << "bad things!";
+        // A file name is whatever the user typed, markup included: it is
+        // shown as typed, not rendered.
+        QTest::newRow("markup in a file name") << 3 << "Cannot create file \"/<b>x</b> &amp; <i>y\". Is a directory.";
     }
 
     void whatAHandlerLetsThroughReachesTheErrorBox()
@@ -317,8 +322,13 @@ private slots:
         QFETCH(QString, shown);
         ModalDriver driver;
         QString text;
+        QString read;
         driver.OnNext<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
+            // What the box's label shows, as a screen reader reads it.
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+                read = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            }
             box->accept();
         });
         ui::RunHandler([kind] {
@@ -327,12 +337,15 @@ private slots:
                 throw hashcodes::Error("Cannot create file \"/x\". Is a directory");
             case 1:
                 throw std::bad_alloc();
+            case 3:
+                throw hashcodes::Error("Cannot create file \"/<b>x</b> &amp; <i>y\". Is a directory");
             default:
                 throw std::runtime_error("bad things!");
             }
         });
         QVERIFY(!driver.Missed());
         QCOMPARE(text, shown);
+        QCOMPARE(read, shown);
         // The program goes on.
         form->Edit1->setText("a");
         Enter();
