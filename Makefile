@@ -11,7 +11,7 @@ OWN_BUILD = -DTAVRENNE_WERROR=ON
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build test run sanitize package format format-check lint bench clean
+.PHONY: all deps configure build test run sanitize package package-only package-check format format-check lint bench clean
 
 all: build
 
@@ -39,9 +39,21 @@ sanitize: deps
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# The Debian package, its dependencies found by dpkg-shlibdeps.
+# The Debian package, its dependencies found by dpkg-shlibdeps. Made twice
+# from one commit it is the same file: its times are the commit's (or
+# SOURCE_DATE_EPOCH's), and cpack runs under umask 022, as dpkg-buildpackage
+# does, since the modes of the package's own members follow the umask.
 package: build
-	cd $(BUILD_DIR) && cpack
+	$(MAKE) --no-print-directory package-only
+
+# The same from what is already built in BUILD_DIR.
+package-only:
+	cd $(BUILD_DIR) && umask 022 && cpack
+
+# The package made the way a packager builds, twice, compared byte for byte,
+# and checked by lintian.
+package-check: deps
+	scripts/package-check
 
 # The tree's layout, as .clang-format has it: check it, or apply it.
 format-check: deps
@@ -62,4 +74,4 @@ bench: build
 	bench/run $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-debian build-release

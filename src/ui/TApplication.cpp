@@ -4,12 +4,11 @@
 
 #include <QFile>
 
-#include <cstdlib>
-
 namespace ui {
 
-TApplication::TApplication(int& argc, char** argv) : application_(argc, argv)
+TApplication::TApplication(int& argc, char** argv) : startup_(argc, argv), application_(argc, argv)
 {
+    startup_.Release();
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(true);
     // Ties the window to its desktop entry and icon where the desktop asks
@@ -26,15 +25,6 @@ QString TApplication::Title()
 {
     const QByteArray path = QFile::encodeName(QCoreApplication::applicationFilePath());
     return FromBytes(TitleFromExecutable(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))));
-}
-
-bool TApplication::HasDisplay()
-{
-    const auto isSet = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }
 
 std::string TitleFromExecutable(std::string_view executablePath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/WindowSystemGuard.h"
+
 #include <QApplication>
 
 #include <string>
@@ -11,6 +13,8 @@ namespace ui {
 // start-up rules.
 class TApplication {
 public:
+    // Without a window system to open the window on, says so in one line
+    // and ends the program with status 1 (WindowSystemGuard).
     TApplication(int& argc, char** argv);
 
     // Runs the message loop until the main window closes; the exit status.
@@ -19,11 +23,9 @@ public:
     // The title of the error box, derived from the executable's file name.
     static QString Title();
 
-    // Whether the toolkit has a display to open windows on; without one it
-    // would abort instead of saying so.
-    static bool HasDisplay();
-
 private:
+    // Made before the application object, released once it stands.
+    WindowSystemGuard startup_;
     QApplication application_;
 };
 
