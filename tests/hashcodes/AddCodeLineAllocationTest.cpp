@@ -1,6 +1,7 @@
 // Every allocation an AddCodeLine makes is made to fail in turn, over a run
 // that grows blocks, splits them and gives long lines blocks of their own.
-// Each refusal must leave the list exactly as it was and keep no memory.
+// Each refusal must leave the list exactly as it was and keep no memory;
+// once an insertion is prepared, putting it in allocates nothing.
 // This program replaces the global operator new, so it is a test binary of
 // its own.
 
@@ -23,8 +24,9 @@ namespace {
 
 // How many allocations still succeed before one fails; negative: none fails.
 long allocationsBeforeFailure = -1;
-// Blocks handed out and not yet given back.
+// Blocks handed out and not yet given back, and handed out in all.
 long liveAllocations = 0;
+long allocationsMade = 0;
 
 }  // namespace
 
@@ -38,6 +40,7 @@ void* operator new(std::size_t size)
         throw std::bad_alloc();
     }
     ++liveAllocations;
+    ++allocationsMade;
     return block;
 }
 
@@ -106,23 +109,34 @@ TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
         for (char& ch : line) {
             ch = static_cast<char>(letter(random));
         }
+        const auto place = std::upper_bound(model.begin(), model.end(), line,
+                                            [](const auto& a, const auto& b) { return LinePrecedes(a, b); });
+        const auto expectedIndex = static_cast<std::size_t>(place - model.begin());
+        // Now and then an insertion is prepared and dropped unused first.
+        if (kind(random) < 10) {
+            {
+                const CodeList::Insertion unused = list.PrepareInsertion(line);
+                ASSERT_EQ(unused.Index(), expectedIndex) << "step " << step;
+            }
+            ASSERT_TRUE(Agrees(list, model)) << "step " << step << ", after an insertion dropped unused";
+        }
         for (long failing = 0;; ++failing) {
             // Counted before the argument is made: the list frees it.
             const long liveBefore = liveAllocations;
             std::string argument = line;
             allocationsBeforeFailure = failing;
-            bool refused = false;
             try {
-                list.AddCodeLine(std::move(argument));
-            } catch (const hashcodes::Error& error) {
-                refused = true;
+                CodeList::Insertion insertion = list.PrepareInsertion(std::move(argument));
                 allocationsBeforeFailure = -1;
-                ASSERT_STREQ(error.what(), "Unable to insert a line") << "step " << step;
-            }
-            allocationsBeforeFailure = -1;
-            if (!refused) {
+                ASSERT_EQ(insertion.Index(), expectedIndex) << "step " << step;
+                const long madeBefore = allocationsMade;
+                ASSERT_EQ(list.Insert(std::move(insertion)), expectedIndex) << "step " << step;
+                ASSERT_EQ(allocationsMade, madeBefore) << "step " << step << ": putting the line in allocated";
                 mostAllocationsForALine = std::max(mostAllocationsForALine, failing);
                 break;
+            } catch (const hashcodes::Error& error) {
+                allocationsBeforeFailure = -1;
+                ASSERT_STREQ(error.what(), "Unable to insert a line") << "step " << step;
             }
             ++refusals;
             // The error is gone by now, so whatever is still held was kept
@@ -130,9 +144,7 @@ TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
             ASSERT_EQ(liveAllocations, liveBefore) << "step " << step << ", allocation " << failing;
             ASSERT_TRUE(Agrees(list, model)) << "step " << step << ", allocation " << failing;
         }
-        model.insert(std::upper_bound(model.begin(), model.end(), line,
-                                      [](const auto& a, const auto& b) { return LinePrecedes(a, b); }),
-                     line);
+        model.insert(place, line);
         ASSERT_TRUE(Agrees(list, model)) << "step " << step;
     }
 
