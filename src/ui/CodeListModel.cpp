@@ -3,6 +3,7 @@
 #include "ui/TextBytes.h"
 
 #include <limits>
+#include <new>
 
 namespace ui {
 
@@ -27,16 +28,28 @@ void CodeListModel::AddCodeLine(std::string line)
     if (lines_.Count() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw hashcodes::Error("Unable to insert a line");
     }
-    const auto row = static_cast<int>(lines_.AddCodeLine(std::move(line)));
-    // The place is known only once the list has taken the line. Announcing it
-    // right after is safe: no view reads the model between the two calls, and
-    // the rows and persistent indexes are moved at endInsertRows.
+    // Everything that can fail is done before the views are told: the line
+    // goes in without failing, and the views' bookkeeping has the reserve.
+    hashcodes::CodeList::Insertion insertion = [&] {
+        const AllocationReserve::Unguarded reported;
+        hashcodes::CodeList::Insertion prepared = lines_.PrepareInsertion(std::move(line));
+        try {
+            AllocationReserve::Replenish();
+        } catch (const std::bad_alloc&) {
+            throw hashcodes::Error("Unable to insert a line");
+        }
+        return prepared;
+    }();
+    const auto row = static_cast<int>(insertion.Index());
+    const AllocationReserve::Guard views;
     beginInsertRows({}, row, row);
+    lines_.Insert(std::move(insertion));
     endInsertRows();
 }
 
 void CodeListModel::ClearCodeLines() noexcept
 {
+    const AllocationReserve::Guard views;
     beginResetModel();
     lines_.ClearCodeLines();
     endResetModel();

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "hashcodes/CodeList.h"
+#include "ui/AllocationReserve.h"
 
 #include <QAbstractListModel>
 
+#include <concepts>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace ui {
@@ -23,6 +27,26 @@ public:
     // Throws hashcodes::Error("Unable to insert a line") when the list or the
     // view has no room for it; nothing changes then.
     void AddCodeLine(std::string line);
+
+    // Adds the line that make returns. Running out of memory while the line
+    // is made is the list having no room for it: the same error, and nothing
+    // changes.
+    template <std::invocable MakeLine>
+    void AddCodeLine(MakeLine make)
+    {
+        std::string line;
+        {
+            const AllocationReserve::Unguarded reported;
+            try {
+                line = make();
+            } catch (const std::bad_alloc&) {
+                throw hashcodes::Error("Unable to insert a line");
+            } catch (const std::length_error&) {
+                throw hashcodes::Error("Unable to insert a line");
+            }
+        }
+        AddCodeLine(std::move(line));
+    }
     void ClearCodeLines() noexcept;
     const hashcodes::CodeList& CodeLines() const noexcept;
 

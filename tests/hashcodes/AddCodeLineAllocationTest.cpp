@@ -2,70 +2,29 @@
 // that grows blocks, splits them and gives long lines blocks of their own.
 // Each refusal must leave the list exactly as it was and keep no memory;
 // once an insertion is prepared, putting it in allocates nothing.
-// This program replaces the global operator new, so it is a test binary of
-// its own.
 
 #include "hashcodes/CodeList.h"
 #include "hashcodes/LineOrder.h"
 
 #include "AddressSpaceLimit.h"
+#include "FailingAllocation.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-// How many allocations still succeed before one fails; negative: none fails.
-long allocationsBeforeFailure = -1;
-// Blocks handed out and not yet given back, and handed out in all.
-long liveAllocations = 0;
-long allocationsMade = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
-        throw std::bad_alloc();
-    }
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    ++liveAllocations;
-    ++allocationsMade;
-    return block;
-}
-
-// This operator new takes its blocks from malloc, so free is the match; the
-// compiler cannot see that through the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept
-{
-    if (block != nullptr) {
-        --liveAllocations;
-        std::free(block);
-    }
-}
-#pragma GCC diagnostic pop
-
-void operator delete(void* block, std::size_t /*size*/) noexcept
-{
-    operator delete(block);
-}
-
-namespace {
-
 using hashcodes::CodeList;
 using hashcodes::LinePrecedes;
+using testing_support::AllocationFailure;
+using testing_support::AllocationsMade;
+using testing_support::LiveAllocations;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 
@@ -122,26 +81,27 @@ TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
         }
         for (long failing = 0;; ++failing) {
             // Counted before the argument is made: the list frees it.
-            const long liveBefore = liveAllocations;
+            const long liveBefore = LiveAllocations();
             std::string argument = line;
-            allocationsBeforeFailure = failing;
             try {
-                CodeList::Insertion insertion = list.PrepareInsertion(std::move(argument));
-                allocationsBeforeFailure = -1;
-                ASSERT_EQ(insertion.Index(), expectedIndex) << "step " << step;
-                const long madeBefore = allocationsMade;
-                ASSERT_EQ(list.Insert(std::move(insertion)), expectedIndex) << "step " << step;
-                ASSERT_EQ(allocationsMade, madeBefore) << "step " << step << ": putting the line in allocated";
+                std::optional<CodeList::Insertion> insertion;
+                {
+                    const AllocationFailure failure(failing);
+                    insertion.emplace(list.PrepareInsertion(std::move(argument)));
+                }
+                ASSERT_EQ(insertion->Index(), expectedIndex) << "step " << step;
+                const long madeBefore = AllocationsMade();
+                ASSERT_EQ(list.Insert(std::move(*insertion)), expectedIndex) << "step " << step;
+                ASSERT_EQ(AllocationsMade(), madeBefore) << "step " << step << ": putting the line in allocated";
                 mostAllocationsForALine = std::max(mostAllocationsForALine, failing);
                 break;
             } catch (const hashcodes::Error& error) {
-                allocationsBeforeFailure = -1;
                 ASSERT_STREQ(error.what(), "Unable to insert a line") << "step " << step;
             }
             ++refusals;
             // The error is gone by now, so whatever is still held was kept
             // by the list.
-            ASSERT_EQ(liveAllocations, liveBefore) << "step " << step << ", allocation " << failing;
+            ASSERT_EQ(LiveAllocations(), liveBefore) << "step " << step << ", allocation " << failing;
             ASSERT_TRUE(Agrees(list, model)) << "step " << step << ", allocation " << failing;
         }
         model.insert(place, line);

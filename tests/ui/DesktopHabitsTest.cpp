@@ -6,6 +6,7 @@
 
 #include "WindowDriver.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -46,6 +47,7 @@ class DesktopHabitsTest : public QObject {
 
 private:
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<QAbstractItemModelTester> checker;
 
     void AddLines(std::initializer_list<const char*> texts)
     {
@@ -71,12 +73,19 @@ private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
+        // Checks every change of the list against Qt's model contract.
+        checker = std::make_unique<QAbstractItemModelTester>(form->KeyBox->model(),
+                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QGuiApplication::clipboard()->setText("untouched");
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        checker.reset();
+        form.reset();
+    }
 
     void copyShortcutCopiesTheSelectedLine()
     {

@@ -7,6 +7,7 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -31,6 +32,7 @@ class MainWindowTest : public QObject {
 
 private:
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<QAbstractItemModelTester> checker;
 
     void Type(const QString& text) { TypeInto(form->Edit1, text); }
     void Enter() { QTest::keyClick(form->Edit1, Qt::Key_Return); }
@@ -44,11 +46,18 @@ private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
+        // Checks every change of the list against Qt's model contract.
+        checker = std::make_unique<QAbstractItemModelTester>(form->KeyBox->model(),
+                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        checker.reset();
+        form.reset();
+    }
 
     void startsWithTheInitialTextSelectedAndFocused()
     {
