@@ -1,6 +1,7 @@
 #include "ui/CodeListModel.h"
 
 #include "ui/TextBytes.h"
+#include "ui/TextPrefix.h"
 
 #include <limits>
 #include <new>
@@ -20,6 +21,11 @@ QVariant CodeListModel::data(const QModelIndex& index, int role) const
         return {};
     }
     return FromBytes(lines_.Line(static_cast<std::size_t>(index.row())));
+}
+
+QString CodeListModel::LineStart(int row, std::size_t bytes) const
+{
+    return FromBytes(Utf8Prefix(lines_.Line(static_cast<std::size_t>(row)), bytes));
 }
 
 void CodeListModel::AddCodeLine(std::string line)

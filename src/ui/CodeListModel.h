@@ -24,6 +24,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // The start of the line at row as text: at most `bytes` of its bytes,
+    // whole characters only. What a row can show of a line of any length,
+    // converted without touching the rest.
+    QString LineStart(int row, std::size_t bytes) const;
+
     // Throws hashcodes::Error("Unable to insert a line") when the list or the
     // view has no room for it; nothing changes then.
     void AddCodeLine(std::string line);
