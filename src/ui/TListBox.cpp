@@ -106,6 +106,8 @@ void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
     if (!index.isValid()) {
         return;
     }
+    // Lines added since the last pass of the event loop count too.
+    executeDelayedItemsLayout();
     const qint64 row = index.row();
     const qint64 visible = VisibleRows();
     qint64 top = TopRow();
@@ -309,12 +311,15 @@ void TListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractItemView::keyPressEvent(event);
-    // A navigation key selects the line it lands on, the one the cursor was
-    // on already too (Home on the top line, any key on the only one): the
-    // toolkit selects only when the cursor moves.
+    // A navigation key selects and shows the line it lands on, the one the
+    // cursor was on already too (Home on the top line, any key on the only
+    // one): the toolkit does both only when the cursor moves.
     const QModelIndex current = currentIndex();
-    if (IsNavigationKey(event->key()) && current.isValid() && !selectionModel()->isSelected(current)) {
-        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (IsNavigationKey(event->key()) && current.isValid()) {
+        if (!selectionModel()->isSelected(current)) {
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        scrollTo(current);
     }
 }
 
