@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -257,6 +258,59 @@ private slots:
                 }
             }
         }
+    }
+
+    void deepListWithATallFont()
+    {
+        // Two million lines of a font so tall that the rows above the last
+        // page span more pixels than int holds.
+        constexpr int lines = 2'000'000;
+        QFont font = form->KeyBox->font();
+        font.setPixelSize(1000);
+        form->KeyBox->setFont(font);
+        const int rowHeight = form->KeyBox->fontMetrics().height();
+        QVERIFY(qint64(rowHeight) * lines > std::numeric_limits<int>::max());
+        // Filled with the view looking away, as no view needs each line.
+        checker.reset();
+        ui::CodeListModel& items = form->KeyBox->Items();
+        form->KeyBox->setModel(nullptr);
+        for (int n = 0; n < lines; ++n) {
+            char text[16];
+            std::snprintf(text, sizeof text, "L%07d", n);
+            items.AddCodeLine(text);
+        }
+        form->KeyBox->setModel(&items);
+        QCoreApplication::processEvents();
+        EnterList();
+
+        QTest::keyClick(form->KeyBox, Qt::Key_End);
+        QCOMPARE(SelectedRow(), lines - 1);
+        QTest::keyClick(form->KeyBox, Qt::Key_PageUp);
+        const int pageUp = SelectedRow();
+        QVERIFY(pageUp < lines - 1);
+        QCOMPARE(Top(), pageUp);
+        QCoreApplication::processEvents();
+        QVERIFY(PaintedRows(*form->KeyBox).HasInk(0));
+        // A click selects the line under the pointer, far down.
+        form->KeyBox->scrollTo(form->KeyBox->model()->index(lines - 100, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(Top(), lines - 100);
+        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QCOMPARE(SelectedRow(), lines - 100);
+        QCOMPARE(form->KeyBox->visualRect(form->KeyBox->currentIndex()).top(), 0);
+        QTest::keyClick(form->KeyBox, Qt::Key_Down);
+        QCOMPARE(SelectedRow(), lines - 99);
+        QCOMPARE(Top(), lines - 99);
+        QCoreApplication::processEvents();
+        const PaintedRows painted(*form->KeyBox);
+        QVERIFY(painted.HasInk(0));
+        QVERIFY(painted.Highlighted(0));
+        // The rows far from the viewport lie just outside it.
+        const QRect first = form->KeyBox->visualRect(form->KeyBox->model()->index(0, 0));
+        const QRect last = form->KeyBox->visualRect(form->KeyBox->model()->index(lines - 1, 0));
+        QVERIFY(first.bottom() < 0);
+        QVERIFY(last.top() > form->KeyBox->viewport()->height());
+        QTest::keyClick(form->KeyBox, Qt::Key_Home);
+        QCOMPARE(Top(), 0);
     }
 
     void aNavigationKeySelectsTheLineItLandsOn_data()
