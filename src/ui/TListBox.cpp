@@ -243,7 +243,7 @@ void TListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 
 void TListBox::AnnounceFocus(const QModelIndex& index)
 {
-    if (QAccessible::isActive() && index.isValid() && hasFocus()) {
+    if (QAccessible::isActive() && index.isValid() && hasFocus() && !enteringFocus_) {
         QAccessibleEvent event(this, QAccessible::Focus);
         event.setChild(index.row());
         QAccessible::updateAccessibility(&event);
@@ -325,14 +325,15 @@ void TListBox::keyPressEvent(QKeyEvent* event)
 
 void TListBox::focusInEvent(QFocusEvent* event)
 {
-    // Coming back to the list, the cursor stays where it was: a screen
-    // reader hears that line after the list itself. Entering it the first
-    // time, the toolkit puts the cursor on the top line, which says so.
-    const bool hadCurrent = currentIndex().isValid();
+    // The toolkit announces the list itself once this returns, which would
+    // leave the list as the focus that a screen reader speaks. So the line
+    // with the cursor (put on the top line now if there is none) is
+    // announced after that, once the event loop next runs.
+    enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
-    if (hadCurrent) {
-        AnnounceFocus(currentIndex());
-    }
+    enteringFocus_ = false;
+    QMetaObject::invokeMethod(
+        this, [this] { AnnounceFocus(currentIndex()); }, Qt::QueuedConnection);
 }
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)

@@ -59,6 +59,7 @@ private:
     void AnnounceFocus(const QModelIndex& index);
 
     CodeListModel* items_;
+    bool enteringFocus_ = false;
 };
 
 }  // namespace ui
