@@ -248,8 +248,25 @@ def run(program, env, started):
 
     listener = Listener(pyatspi, GLib.MainContext.default())
     program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    started.append(subprocess.Popen([program], env=program_env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL))
+    # In the sanitizer build: libxkbcommon hands strndup an X reply that is
+    # not NUL-terminated, as strndup allows, which AddressSanitizer's strict
+    # string checks report all the same.
+    program_env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":strict_string_checks=0"
+    # What the program says goes with a failure's report.
+    program_log = open(os.path.join(env["HOME"], "program.log"), "w+")
+    started.append(subprocess.Popen([program], env=program_env, stdout=program_log, stderr=subprocess.STDOUT))
+    try:
+        drive(pyatspi, listener, program, env)
+        check(started[-1].poll() is None, f"the program ended on its own, with {started[-1].returncode}")
+    except Failure:
+        program_log.seek(0)
+        print(f"The program said:\n{program_log.read()[-4000:]}", file=sys.stderr)
+        raise
+    finally:
+        program_log.close()
+
+
+def drive(pyatspi, listener, program, env):
 
     application = find_application(pyatspi, listener, os.path.basename(program))
     frames = [application.getChildAtIndex(index) for index in range(application.childCount)]

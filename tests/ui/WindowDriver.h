@@ -13,7 +13,9 @@
 
 #include <functional>
 
-// The lines as KeyBox shows them, top to bottom.
+// The lines in KeyBox's model, top to bottom: what the list holds, read
+// without looking at the screen. Tests of what is painted read the pixels
+// (KeyBoxTest).
 QStringList ShownLines(const TForm1& form);
 
 QString InFolder(const testing_support::TemporaryFolder& folder, const char* name);
