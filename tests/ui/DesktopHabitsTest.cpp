@@ -6,7 +6,6 @@
 
 #include "WindowDriver.h"
 
-#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -73,9 +72,7 @@ private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
-        // Checks every change of the list against Qt's model contract.
-        checker = std::make_unique<QAbstractItemModelTester>(form->KeyBox->model(),
-                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
+        checker = ListChecker(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QGuiApplication::clipboard()->setText("untouched");

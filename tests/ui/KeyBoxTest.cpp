@@ -7,7 +7,6 @@
 
 #include "WindowDriver.h"
 
-#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -119,8 +118,7 @@ private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
-        checker = std::make_unique<QAbstractItemModelTester>(form->KeyBox->model(),
-                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
+        checker = ListChecker(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }

@@ -7,7 +7,6 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -46,9 +45,7 @@ private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
-        // Checks every change of the list against Qt's model contract.
-        checker = std::make_unique<QAbstractItemModelTester>(form->KeyBox->model(),
-                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
+        checker = ListChecker(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
