@@ -1,6 +1,7 @@
 // The real main window with a million lines in KeyBox: one Get Code, the
-// handler and the view's repaint, beside the same with ten lines; and the
-// heap the window adds per line beyond the library's own list.
+// handler and the view's repaint, beside the same with ten lines; the heap
+// the window adds per line beyond the library's own list; and a repaint of
+// KeyBox showing ten lines of 16 MiB each.
 
 #include "BenchSupport.h"
 
@@ -183,6 +184,23 @@ int main(int argc, char** argv)
         ->Iterations(50)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
+    // Ten lines of 16 MiB each fill the view; each repaint paints them all.
+    TForm1 wide;
+    Show(wide);
+    for (int line = 0; line < 10; ++line) {
+        wide.KeyBox->Items().AddCodeLine(std::string(std::size_t{16} << 20, static_cast<char>('a' + line)));
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    benchmark::RegisterBenchmark("window/repaint/10-lines-of-16MiB",
+                                 [&](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         wide.KeyBox->viewport()->repaint();
+                                     }
+                                 })
+        ->Iterations(50)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+
     bench::MedianCollector results;
     bench::RunBenchmarks(argc, argv, results);
 
@@ -195,6 +213,10 @@ int main(int argc, char** argv)
         table.Note("Get Code with 1M lines, handler + repaint", figures);
         table.AtMost("  the same / one 60 Hz frame (well inside: half)", million / frameSeconds, 0.5);
         table.AtMost("Heap the view adds per line, bytes", viewBytesPerLine, 0.5);
+        const double repaint = results.RealSeconds("window/repaint/10-lines-of-16MiB");
+        std::snprintf(figures, sizeof figures, "%.3f ms", repaint * 1e3);
+        table.Note("Repaint of KeyBox showing ten lines of 16 MiB", figures);
+        table.AtMost("  the same / one 60 Hz frame", repaint / frameSeconds, 1.0);
     } catch (const std::exception& missing) {
         std::printf("\n(no ratio table: %s)\n", missing.what());
         return 0;

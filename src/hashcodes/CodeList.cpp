@@ -8,10 +8,7 @@
 
 namespace hashcodes {
 
-// The line is taken by value so that callers can hand theirs over; the
-// store copies its bytes either way.
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-std::size_t CodeList::AddCodeLine(std::string line)
+CodeList::Insertion CodeList::PrepareInsertion(std::string line)
 {
     // The first line that the new one precedes: it goes after every line
     // equal to it.
@@ -25,14 +22,29 @@ std::size_t CodeList::AddCodeLine(std::string line)
             index = middle + 1;
         }
     }
+    Insertion insertion;
+    insertion.index_ = index;
     try {
-        lines_.Insert(index, line);
+        insertion.room_ = lines_.MakeRoom(index, line.size());
     } catch (const std::bad_alloc&) {
         throw Error("Unable to insert a line");
     } catch (const std::length_error&) {
         throw Error("Unable to insert a line");
     }
-    return index;
+    insertion.line_ = std::move(line);
+    return insertion;
+}
+
+std::size_t CodeList::Insert(Insertion insertion) noexcept
+{
+    lines_.Put(std::move(insertion.room_), insertion.line_);
+    return insertion.index_;
+}
+
+// The line is taken by value so that callers can hand theirs over.
+std::size_t CodeList::AddCodeLine(std::string line)
+{
+    return Insert(PrepareInsertion(std::move(line)));
 }
 
 void CodeList::ClearCodeLines() noexcept

@@ -14,6 +14,29 @@ namespace hashcodes {
 // LinePrecedes; a line equal to one already present goes after it.
 class CodeList {
 public:
+    // A line made ready to go in: its sorted place found and the room for it
+    // made there, so that putting it in cannot fail. Whoever shows the list
+    // learns the place before the list changes. Valid until the list next
+    // changes; dropped unused, it leaves the list as it was.
+    class Insertion {
+    public:
+        // The index the line will have.
+        std::size_t Index() const noexcept { return index_; }
+
+    private:
+        friend class CodeList;
+        std::size_t index_ = 0;
+        std::string line_;
+        LineStore::Room room_;
+    };
+
+    // Throws Error("Unable to insert a line") when there is no room, and the
+    // list then shows exactly what it did.
+    Insertion PrepareInsertion(std::string line);
+
+    // Puts the prepared line in; returns the index it now has.
+    std::size_t Insert(Insertion insertion) noexcept;
+
     // Puts the line in at its sorted place and returns the index it now has.
     // Throws Error("Unable to insert a line") when there is no room, and the
     // list is then exactly as it was.

@@ -38,7 +38,7 @@ std::size_t RoomyCapacity(std::size_t needed)
 // Doubles the capacity when fewer than extra places are free, so that the
 // inserts that follow cannot fail.
 template <typename T>
-void MakeRoom(std::vector<T>& items, std::size_t extra)
+void KeepFree(std::vector<T>& items, std::size_t extra)
 {
     if (items.capacity() - items.size() < extra) {
         items.reserve(std::max(items.size() + extra, 2 * items.capacity()));
@@ -63,23 +63,35 @@ std::string_view LineStore::Line(std::size_t index) const
     return {block.bytes.get() + entry.offset, end - entry.offset - crLf};
 }
 
-void LineStore::Insert(std::size_t index, std::string_view line)
+LineStore::Room LineStore::MakeRoom(std::size_t index, std::size_t size)
 {
     if (index > entries_.size()) {
-        throw std::out_of_range("LineStore::Insert");
+        throw std::out_of_range("LineStore::MakeRoom");
     }
     // Room for the entry and for two more blocks (a block split around a
-    // long line, and the long line's own) is made first: nothing below can
-    // then fail once it has started to change anything.
-    MakeRoom(entries_, 1);
+    // long line, and the long line's own) is made first.
+    KeepFree(entries_, 1);
     if (blocks_.size() > std::numeric_limits<std::uint32_t>::max() - 2) {
         throw std::length_error("LineStore: too many blocks");
     }
-    MakeRoom(blocks_, 2);
-    if (line.size() + crLf > longRecord) {
-        InsertAlone(index, line);
+    KeepFree(blocks_, 2);
+    Room room;
+    room.index_ = index;
+    room.size_ = size;
+    if (size + crLf > longRecord) {
+        RoomAlone(room);
     } else {
-        InsertShared(index, line);
+        RoomShared(room);
+    }
+    return room;
+}
+
+void LineStore::Put(Room room, std::string_view line) noexcept
+{
+    if (room.bytes_) {
+        AddBlock(room.index_, line, std::move(room.bytes_), room.capacity_, room.shared_);
+    } else {
+        PutInto(room.block_, room.index_, line);
     }
 }
 
@@ -102,21 +114,24 @@ std::vector<std::string_view> LineStore::Text() const
     return pieces;
 }
 
-void LineStore::InsertAlone(std::size_t index, std::string_view line)
+void LineStore::RoomAlone(Room& room)
 {
-    const std::size_t record = line.size() + crLf;
-    std::unique_ptr<char[]> bytes = Allocate(record);
+    const std::size_t index = room.index_;
+    const std::size_t record = room.size_ + crLf;
+    room.bytes_ = Allocate(record);
+    room.capacity_ = record;
+    room.shared_ = false;
     // A long line between two lines of one block cuts that block in two, so
     // that every block still holds consecutive lines.
     if (index > 0 && index < entries_.size() && entries_[index - 1].block == entries_[index].block) {
         SplitAt(FirstOfRun(index), index, 0);
     }
-    AddBlock(index, line, std::move(bytes), record, false);
 }
 
-void LineStore::InsertShared(std::size_t index, std::string_view line)
+void LineStore::RoomShared(Room& room)
 {
-    const std::size_t record = line.size() + crLf;
+    const std::size_t index = room.index_;
+    const std::size_t record = room.size_ + crLf;
     const auto fits = [&](std::uint32_t block) { return blocks_[block].size + record <= blockBytes; };
     std::uint32_t above = 0;
     std::uint32_t below = 0;
@@ -124,48 +139,55 @@ void LineStore::InsertShared(std::size_t index, std::string_view line)
     const bool hasBelow = SharedBlockAt(index, below);
 
     if (hasAbove && hasBelow && above == below) {
-        std::uint32_t block = above;
-        if (!fits(block)) {
+        room.block_ = above;
+        if (!fits(above)) {
             // Split at the line nearest the middle; either half then has room
             // for this line, reserved by SplitAt.
             const std::size_t first = FirstOfRun(index);
-            const std::size_t last = first + blocks_[block].lines;
+            const std::size_t last = first + blocks_[above].lines;
             std::size_t at = first + 1;
-            while (at < last - 1 && entries_[at].offset < blocks_[block].size / 2) {
+            while (at < last - 1 && entries_[at].offset < blocks_[above].size / 2) {
                 ++at;
             }
             const std::uint32_t upper = SplitAt(first, at, record);
             if (index > at) {
-                block = upper;
+                room.block_ = upper;
             }
         }
-        PutInto(block, index, line);
+        Reserve(room.block_, record);
     } else if (hasAbove && fits(above)) {
-        PutInto(above, index, line);
+        room.block_ = above;
+        Reserve(above, record);
     } else if (hasBelow && fits(below)) {
-        PutInto(below, index, line);
+        room.block_ = below;
+        Reserve(below, record);
     } else {
         // Between two full blocks, or at an end of the list: a fresh block
         // keeps the full ones full, as when lines come in sorted order.
-        const std::size_t capacity = RoomyCapacity(record);
-        AddBlock(index, line, Allocate(capacity), capacity, true);
+        room.capacity_ = RoomyCapacity(record);
+        room.bytes_ = Allocate(room.capacity_);
     }
 }
 
-void LineStore::PutInto(std::uint32_t block, std::size_t index, std::string_view line)
+void LineStore::Reserve(std::uint32_t block, std::size_t extra)
 {
     Block& target = blocks_[block];
-    const std::size_t record = line.size() + crLf;
-    const bool beforeLineOfBlock = index < entries_.size() && entries_[index].block == block;
-    const std::size_t offset = beforeLineOfBlock ? entries_[index].offset : target.size;
-    if (target.size + record > target.capacity) {
-        const std::size_t capacity = RoomyCapacity(target.size + record);
+    if (target.size + extra > target.capacity) {
+        const std::size_t capacity = RoomyCapacity(target.size + extra);
         std::unique_ptr<char[]> bytes = Allocate(capacity);
         std::copy_n(target.bytes.get(), target.size, bytes.get());
         target.bytes = std::move(bytes);
         target.capacity = capacity;
     }
-    // Nothing from here on can fail.
+}
+
+void LineStore::PutInto(std::uint32_t block, std::size_t index, std::string_view line) noexcept
+{
+    // The room was made: the block has the capacity and the entries the place.
+    Block& target = blocks_[block];
+    const std::size_t record = line.size() + crLf;
+    const bool beforeLineOfBlock = index < entries_.size() && entries_[index].block == block;
+    const std::size_t offset = beforeLineOfBlock ? entries_[index].offset : target.size;
     char* const at = target.bytes.get() + offset;
     std::memmove(at + record, at, target.size - offset);
     WriteRecord(at, line);
@@ -183,7 +205,7 @@ void LineStore::AddBlock(std::size_t index, std::string_view line, std::unique_p
 {
     WriteRecord(bytes.get(), line);
     const auto id = static_cast<std::uint32_t>(blocks_.size());
-    // Both have room made by Insert, so neither allocates.
+    // Both have room made by MakeRoom, so neither allocates.
     blocks_.push_back(Block{std::move(bytes), line.size() + crLf, capacity, 1, shared});
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), Entry{id, 0});
 }
@@ -198,7 +220,7 @@ std::uint32_t LineStore::SplitAt(std::size_t first, std::size_t at, std::size_t 
     const std::size_t upperCapacity = RoomyCapacity(upperSize + extra);
     std::unique_ptr<char[]> lowerBytes = Allocate(lowerCapacity);
     std::unique_ptr<char[]> upperBytes = Allocate(upperCapacity);
-    // Nothing from here on can fail: Insert made room for the block.
+    // Nothing from here on can fail: MakeRoom made room for the block.
     Block& lower = blocks_[lowerId];
     std::copy_n(lower.bytes.get(), cut, lowerBytes.get());
     std::copy_n(lower.bytes.get() + cut, upperSize, upperBytes.get());

@@ -1,8 +1,10 @@
 #include "ui/CodeListModel.h"
 
 #include "ui/TextBytes.h"
+#include "ui/TextPrefix.h"
 
 #include <limits>
+#include <new>
 
 namespace ui {
 
@@ -21,22 +23,39 @@ QVariant CodeListModel::data(const QModelIndex& index, int role) const
     return FromBytes(lines_.Line(static_cast<std::size_t>(index.row())));
 }
 
+QString CodeListModel::LineStart(int row, std::size_t bytes) const
+{
+    return FromBytes(Utf8Prefix(lines_.Line(static_cast<std::size_t>(row)), bytes));
+}
+
 void CodeListModel::AddCodeLine(std::string line)
 {
     // Rows are numbered with int in the view.
     if (lines_.Count() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw hashcodes::Error("Unable to insert a line");
     }
-    const auto row = static_cast<int>(lines_.AddCodeLine(std::move(line)));
-    // The place is known only once the list has taken the line. Announcing it
-    // right after is safe: no view reads the model between the two calls, and
-    // the rows and persistent indexes are moved at endInsertRows.
+    // Everything that can fail is done before the views are told: the line
+    // goes in without failing, and the views' bookkeeping has the reserve.
+    hashcodes::CodeList::Insertion insertion = [&] {
+        const AllocationReserve::Unguarded reported;
+        hashcodes::CodeList::Insertion prepared = lines_.PrepareInsertion(std::move(line));
+        try {
+            AllocationReserve::Replenish();
+        } catch (const std::bad_alloc&) {
+            throw hashcodes::Error("Unable to insert a line");
+        }
+        return prepared;
+    }();
+    const auto row = static_cast<int>(insertion.Index());
+    const AllocationReserve::Guard views;
     beginInsertRows({}, row, row);
+    lines_.Insert(std::move(insertion));
     endInsertRows();
 }
 
 void CodeListModel::ClearCodeLines() noexcept
 {
+    const AllocationReserve::Guard views;
     beginResetModel();
     lines_.ClearCodeLines();
     endResetModel();

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "hashcodes/CodeList.h"
+#include "ui/AllocationReserve.h"
 
 #include <QAbstractListModel>
 
+#include <concepts>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace ui {
@@ -20,9 +24,34 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // The start of the line at row as text: at most `bytes` of its bytes,
+    // whole characters only. What a row can show of a line of any length,
+    // converted without touching the rest.
+    QString LineStart(int row, std::size_t bytes) const;
+
     // Throws hashcodes::Error("Unable to insert a line") when the list or the
     // view has no room for it; nothing changes then.
     void AddCodeLine(std::string line);
+
+    // Adds the line that make returns. Running out of memory while the line
+    // is made is the list having no room for it: the same error, and nothing
+    // changes.
+    template <std::invocable MakeLine>
+    void AddCodeLine(MakeLine make)
+    {
+        std::string line;
+        {
+            const AllocationReserve::Unguarded reported;
+            try {
+                line = make();
+            } catch (const std::bad_alloc&) {
+                throw hashcodes::Error("Unable to insert a line");
+            } catch (const std::length_error&) {
+                throw hashcodes::Error("Unable to insert a line");
+            }
+        }
+        AddCodeLine(std::move(line));
+    }
     void ClearCodeLines() noexcept;
     const hashcodes::CodeList& CodeLines() const noexcept;
 

@@ -1,5 +1,6 @@
 #include "ui/HandlerDispatch.h"
 
+#include "ui/AllocationReserve.h"
 #include "ui/ErrorBox.h"
 
 #include <QKeyEvent>
@@ -46,6 +47,12 @@ private:
 
 void RunHandler(const std::function<void()>& handler) noexcept
 {
+    try {
+        AllocationReserve::Replenish();
+    } catch (const std::bad_alloc&) {
+        // Run without: the handler's own allocations will fail as well.
+    }
+    const AllocationReserve::Guard toolkit;
     try {
         try {
             handler();

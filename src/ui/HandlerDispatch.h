@@ -11,8 +11,9 @@
 
 namespace ui {
 
-// Runs one event handler. Whatever it lets through is shown in the error box
-// here, so no exception ever unwinds into the toolkit's frames.
+// Runs one event handler, under the guard of the allocation reserve for the
+// toolkit's sake. Whatever it lets through is shown in the error box here, so
+// no exception ever unwinds into the toolkit's frames.
 void RunHandler(const std::function<void()>& handler) noexcept;
 
 // Reports every character typed into the edit box to the handler before the

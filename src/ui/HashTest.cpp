@@ -22,7 +22,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     if (CheckBox1->isChecked()) {
         Edit1->setText(ui::FromBytes(hashcodes::AsciiUpper(ui::ToBytes(Edit1->text()))));
     }
-    KeyBox->Items().AddCodeLine(hashcodes::CodeLine(ui::ToBytes(Edit1->text())));
+    KeyBox->Items().AddCodeLine([this] { return hashcodes::CodeLine(ui::ToBytes(Edit1->text())); });
     Edit1->setText(QString());
     Edit1->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "ui/TForm.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QVariant>
 
@@ -23,9 +24,27 @@ void ApplyFontHeight(QWidget& widget)
     widget.setFont(font);
 }
 
+// A form standing alone is a window to assistive technology (a frame on
+// AT-SPI), where a plain widget would be a mere filler.
+QAccessibleInterface* FormFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TForm::staticMetaObject.className()) && object->isWidgetType() &&
+        static_cast<QWidget*>(object)->isWindow()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {}
+TForm::TForm(QWidget* parent) : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(FormFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 void TForm::SetOnActivate(std::function<void()> handler)
 {

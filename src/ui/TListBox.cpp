@@ -2,6 +2,7 @@
 
 #include "ui/TListBoxAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,14 +12,35 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
 namespace {
 
-// A line is painted up to what the widest screen could show; the rest of a
-// very long line would only cost time to lay out, unseen.
-constexpr int paintedCharacters = 4096;
+// A row shows a line from at most this many bytes of it, more than the
+// widest screen could show: the rest of a very long line would only cost
+// time to convert and lay out, unseen.
+constexpr std::size_t paintedBytes = 4096;
+
+// A pixel offset given to the toolkit, which adds positions on screen to it
+// in int: far enough for any offset that matters, with room to spare.
+constexpr qint64 farthestOffset = std::numeric_limits<int>::max() / 4;
+
+bool IsNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -62,17 +84,21 @@ int TListBox::RowCount() const
     return model()->rowCount(rootIndex());
 }
 
+qint64 TListBox::RowTop(qint64 row) const
+{
+    return (row - TopRow()) * RowHeight();
+}
+
 QRect TListBox::visualRect(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != model()) {
         return {};
     }
-    // In 64 bits: far above or below the visible rows the offset outgrows int,
-    // and such rows are nowhere near the viewport anyway.
+    // Rows far above or below the visible ones are put just outside the
+    // viewport, where they are as invisible as anywhere further.
     const qint64 height = RowHeight();
-    const qint64 top = (static_cast<qint64>(index.row()) - TopRow()) * height;
-    const qint64 clamped = std::clamp<qint64>(top, -2 * height, viewport()->height() + height);
-    return {0, static_cast<int>(clamped), viewport()->width(), RowHeight()};
+    const qint64 top = std::clamp<qint64>(RowTop(index.row()), -2 * height, viewport()->height() + height);
+    return {0, static_cast<int>(top), viewport()->width(), RowHeight()};
 }
 
 void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -80,9 +106,11 @@ void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
     if (!index.isValid()) {
         return;
     }
-    const int row = index.row();
-    const int visible = VisibleRows();
-    int top = TopRow();
+    // Lines added since the last pass of the event loop count too.
+    executeDelayedItemsLayout();
+    const qint64 row = index.row();
+    const qint64 visible = VisibleRows();
+    qint64 top = TopRow();
     switch (hint) {
     case PositionAtTop:
         top = row;
@@ -101,7 +129,8 @@ void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
         }
         break;
     }
-    verticalScrollBar()->setValue(top);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(static_cast<int>(std::clamp<qint64>(top, bar->minimum(), bar->maximum())));
 }
 
 QModelIndex TListBox::indexAt(const QPoint& point) const
@@ -115,12 +144,12 @@ QModelIndex TListBox::indexAt(const QPoint& point) const
 
 QModelIndex TListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers /*modifiers*/)
 {
-    const int count = RowCount();
+    const qint64 count = RowCount();
     if (count == 0) {
         return {};
     }
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-    int row = current;
+    const qint64 current = currentIndex().isValid() ? currentIndex().row() : -1;
+    qint64 row = current;
     switch (cursorAction) {
     case MoveUp:
     case MovePrevious:
@@ -146,7 +175,7 @@ QModelIndex TListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     case MoveRight:
         return currentIndex();
     }
-    return model()->index(std::clamp(row, 0, count - 1), 0, rootIndex());
+    return model()->index(static_cast<int>(std::clamp<qint64>(row, 0, count - 1)), 0, rootIndex());
 }
 
 int TListBox::horizontalOffset() const
@@ -156,7 +185,7 @@ int TListBox::horizontalOffset() const
 
 int TListBox::verticalOffset() const
 {
-    return TopRow() * RowHeight();
+    return static_cast<int>(std::min(static_cast<qint64>(TopRow()) * RowHeight(), farthestOffset));
 }
 
 bool TListBox::isIndexHidden(const QModelIndex& /*index*/) const
@@ -181,15 +210,15 @@ void TListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFla
 QRegion TListBox::visualRegionForSelection(const QItemSelection& selection) const
 {
     // Only the rows on screen matter, however many a range spans.
-    const int top = TopRow();
-    const int bottom = top + VisibleRows();
+    const qint64 top = TopRow();
+    const qint64 bottom = top + VisibleRows();
     QRegion region;
     for (const QItemSelectionRange& range : selection) {
-        const int from = std::max(range.top(), top);
-        const int to = std::min(range.bottom(), bottom);
+        const qint64 from = std::max<qint64>(range.top(), top);
+        const qint64 to = std::min<qint64>(range.bottom(), bottom);
         if (from <= to) {
-            const QRect first = visualRect(model()->index(from, 0, rootIndex()));
-            region += QRect(first.left(), first.top(), first.width(), (to - from + 1) * RowHeight());
+            region += QRect(0, static_cast<int>(RowTop(from)), viewport()->width(),
+                            static_cast<int>((to - from + 1) * RowHeight()));
         }
     }
     return region;
@@ -212,24 +241,57 @@ void TListBox::rowsInserted(const QModelIndex& parent, int start, int end)
     scheduleDelayedItemsLayout();
 }
 
+void TListBox::AnnounceFocus(const QModelIndex& index)
+{
+    if (QAccessible::isActive() && index.isValid() && hasFocus() && !enteringFocus_) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(index.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The line the cursor moved to is what a screen reader reads next.
+    AnnounceFocus(current);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void TListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (QAccessible::isActive()) {
+        // One line at a time is selected: each range is that one line.
+        const auto announce = [this](const QItemSelection& lines, QAccessible::Event type) {
+            if (!lines.isEmpty()) {
+                QAccessibleEvent event(this, type);
+                event.setChild(lines.front().top());
+                QAccessible::updateAccessibility(&event);
+            }
+        };
+        announce(deselected, QAccessible::SelectionRemove);
+        announce(selected, QAccessible::SelectionAdd);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     const int height = RowHeight();
-    const int top = TopRow();
-    const int firstRow = top + std::max(0, event->rect().top() / height);
-    const int lastRow = std::min(RowCount() - 1, top + event->rect().bottom() / height);
+    const qint64 top = TopRow();
+    const qint64 firstRow = top + std::max(0, event->rect().top() / height);
+    const qint64 lastRow = std::min<qint64>(RowCount() - 1, top + event->rect().bottom() / height);
     const QPalette& colours = palette();
     const QModelIndex current = currentIndex();
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const QModelIndex index = model()->index(row, 0, rootIndex());
-        const QRect area(0, (row - top) * height, viewport()->width(), height);
+    for (qint64 row = firstRow; row <= lastRow; ++row) {
+        const QModelIndex index = model()->index(static_cast<int>(row), 0, rootIndex());
+        const QRect area(0, static_cast<int>(RowTop(row)), viewport()->width(), height);
         const bool selected = selectionModel()->isSelected(index);
         if (selected) {
             painter.fillRect(area, colours.brush(QPalette::Highlight));
         }
         painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QString text = index.data().toString().left(paintedCharacters);
+        const QString text = items_->LineStart(index.row(), paintedBytes);
         painter.drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         if (index == current && hasFocus()) {
             QStyleOptionFocusRect focus;
@@ -249,6 +311,29 @@ void TListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractItemView::keyPressEvent(event);
+    // A navigation key selects and shows the line it lands on, the one the
+    // cursor was on already too (Home on the top line, any key on the only
+    // one): the toolkit does both only when the cursor moves.
+    const QModelIndex current = currentIndex();
+    if (IsNavigationKey(event->key()) && current.isValid()) {
+        if (!selectionModel()->isSelected(current)) {
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        scrollTo(current);
+    }
+}
+
+void TListBox::focusInEvent(QFocusEvent* event)
+{
+    // The toolkit announces the list itself once this returns, which would
+    // leave the list as the focus that a screen reader speaks. So the line
+    // with the cursor (put on the top line now if there is none) is
+    // announced after that, once the event loop next runs.
+    enteringFocus_ = true;
+    QAbstractItemView::focusInEvent(event);
+    enteringFocus_ = false;
+    QMetaObject::invokeMethod(
+        this, [this] { AnnounceFocus(currentIndex()); }, Qt::QueuedConnection);
 }
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)

@@ -38,20 +38,28 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 protected slots:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     int RowHeight() const;
     int TopRow() const;
     int VisibleRows() const;
     int RowCount() const;
+    // Where a row's top is in the viewport: in 64 bits, as rows far from the
+    // top lie further than int reaches.
+    qint64 RowTop(qint64 row) const;
+    void AnnounceFocus(const QModelIndex& index);
 
     CodeListModel* items_;
+    bool enteringFocus_ = false;
 };
 
 }  // namespace ui

@@ -6,13 +6,35 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
 
-class LineAccessible final : public QAccessibleInterface {
+// Lines added at once beyond this are counted, not announced one by one.
+constexpr int announcedLines = 64;
+
+class LineAccessible final : public QAccessibleInterface,
+                             public QAccessibleTableCellInterface,
+                             public QAccessibleActionInterface {
 public:
     LineAccessible(TListBox* box, int row) : box_(box), row_(row) {}
+
+    const TListBox* Box() const { return box_; }
+    int Row() const { return row_; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        switch (type) {
+        case QAccessible::TableCellInterface:
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        case QAccessible::ActionInterface:
+            return static_cast<QAccessibleActionInterface*>(this);
+        default:
+            return nullptr;
+        }
+    }
 
     bool isValid() const override { return box_ != nullptr && row_ < box_->model()->rowCount(); }
     QObject* object() const override { return nullptr; }
@@ -43,11 +65,35 @@ public:
         const QModelIndex index = Index();
         state.selectable = true;
         state.focusable = true;
-        state.selected = box_->selectionModel()->isSelected(index);
+        state.selected = isSelected();
         state.focused = box_->hasFocus() && box_->currentIndex() == index;
         state.invisible = !box_->viewport()->rect().intersects(box_->visualRect(index));
         return state;
     }
+
+    bool isSelected() const override { return box_->selectionModel()->isSelected(Index()); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action != toggleAction()) {
+            return;
+        }
+        QAccessibleTableInterface* list = parent()->tableInterface();
+        if (isSelected()) {
+            list->unselectRow(row_);
+        } else {
+            list->selectRow(row_);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& /*action*/) const override { return {}; }
 
 private:
     QModelIndex Index() const { return box_->model()->index(row_, 0); }
@@ -69,10 +115,10 @@ QAccessibleInterface* ListBoxFactory(const QString& className, QObject* object)
 TListBoxAccessible::TListBoxAccessible(TListBox* box) : QAccessibleWidget(box, QAccessible::List)
 {
     QAbstractItemModel* model = box->model();
-    const auto forget = [this] { ForgetItems(); };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, box, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, box, forget);
-    QObject::connect(model, &QAbstractItemModel::modelReset, box, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, box,
+                     [this](const QModelIndex& /*parent*/, int first, int last) { LinesAdded(first, last); });
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, box, [this] { LinesAboutToGo(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, box, [this] { ForgetItems(); });
 }
 
 TListBoxAccessible::~TListBoxAccessible()
@@ -89,6 +135,14 @@ void TListBoxAccessible::InstallFactory()
     (void)installed;
 }
 
+void* TListBoxAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface) {
+        return static_cast<QAccessibleTableInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+}
+
 TListBox* TListBoxAccessible::Box() const
 {
     return static_cast<TListBox*>(widget());
@@ -100,6 +154,32 @@ void TListBoxAccessible::ForgetItems()
         QAccessible::deleteAccessibleInterface(id);
     }
     items_.clear();
+}
+
+void TListBoxAccessible::LinesAdded(int first, int last)
+{
+    ForgetItems();
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // The toolkit's bridge turns this into the list's children-changed.
+    for (int row = first; row <= std::min(last, first + announcedLines - 1); ++row) {
+        QAccessibleEvent event(Box(), QAccessible::ObjectCreated);
+        event.setChild(row);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TListBoxAccessible::LinesAboutToGo()
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // While they still stand: the items a client has been told of end.
+    for (const auto& [row, id] : items_) {
+        QAccessibleEvent event(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int TListBoxAccessible::childCount() const
@@ -125,18 +205,143 @@ QAccessibleInterface* TListBoxAccessible::child(int index) const
 
 int TListBoxAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (const auto& [row, id] : items_) {
-        if (QAccessible::accessibleInterface(id) == child) {
-            return row;
-        }
-    }
-    return -1;
+    const auto* line = dynamic_cast<const LineAccessible*>(child);
+    return line != nullptr && line->Box() == Box() && line->isValid() ? line->Row() : -1;
 }
 
 QAccessibleInterface* TListBoxAccessible::childAt(int x, int y) const
 {
     const QModelIndex index = Box()->indexAt(Box()->viewport()->mapFromGlobal(QPoint(x, y)));
     return index.isValid() ? child(index.row()) : nullptr;
+}
+
+QAccessibleInterface* TListBoxAccessible::focusChild() const
+{
+    const QModelIndex current = Box()->currentIndex();
+    if (Box()->hasFocus() && current.isValid()) {
+        return child(current.row());
+    }
+    return QAccessibleWidget::focusChild();
+}
+
+QAccessibleInterface* TListBoxAccessible::caption() const
+{
+    return nullptr;
+}
+
+QAccessibleInterface* TListBoxAccessible::summary() const
+{
+    return nullptr;
+}
+
+QAccessibleInterface* TListBoxAccessible::cellAt(int row, int column) const
+{
+    return column == 0 ? child(row) : nullptr;
+}
+
+int TListBoxAccessible::selectedCellCount() const
+{
+    return selectedRowCount();
+}
+
+QList<QAccessibleInterface*> TListBoxAccessible::selectedCells() const
+{
+    QList<QAccessibleInterface*> cells;
+    for (const int row : selectedRows()) {
+        cells.append(child(row));
+    }
+    return cells;
+}
+
+QString TListBoxAccessible::columnDescription(int /*column*/) const
+{
+    return {};
+}
+
+QString TListBoxAccessible::rowDescription(int /*row*/) const
+{
+    return {};
+}
+
+int TListBoxAccessible::selectedColumnCount() const
+{
+    return 0;
+}
+
+int TListBoxAccessible::selectedRowCount() const
+{
+    return static_cast<int>(Box()->selectionModel()->selectedRows().size());
+}
+
+int TListBoxAccessible::columnCount() const
+{
+    return 1;
+}
+
+int TListBoxAccessible::rowCount() const
+{
+    return childCount();
+}
+
+QList<int> TListBoxAccessible::selectedColumns() const
+{
+    return {};
+}
+
+QList<int> TListBoxAccessible::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : Box()->selectionModel()->selectedRows()) {
+        rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool TListBoxAccessible::isColumnSelected(int /*column*/) const
+{
+    return false;
+}
+
+bool TListBoxAccessible::isRowSelected(int row) const
+{
+    return Box()->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+bool TListBoxAccessible::selectRow(int row)
+{
+    const QModelIndex index = Box()->model()->index(row, 0);
+    if (!index.isValid()) {
+        return false;
+    }
+    Box()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
+bool TListBoxAccessible::selectColumn(int /*column*/)
+{
+    return false;
+}
+
+bool TListBoxAccessible::unselectRow(int row)
+{
+    if (!isRowSelected(row)) {
+        return false;
+    }
+    Box()->selectionModel()->select(Box()->model()->index(row, 0),
+                                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    return true;
+}
+
+bool TListBoxAccessible::unselectColumn(int /*column*/)
+{
+    return false;
+}
+
+void TListBoxAccessible::modelChange(QAccessibleTableModelChangeEvent* /*event*/)
+{
+    // The model's own signals keep the items up to date, whether or not
+    // the toolkit's accessibility is active.
 }
 
 }  // namespace ui

@@ -10,25 +10,56 @@ namespace ui {
 class TListBox;
 
 // What assistive technology sees of TListBox: a list whose items are the
-// code lines, each with its text, place and selection. Items are described
-// when asked for, so a long list costs nothing until someone looks.
-class TListBoxAccessible final : public QAccessibleWidget {
+// code lines, each with its text, place, selection and a toggle action, and
+// a one-column table, through which a client selects lines (the AT-SPI bridge
+// of Qt 6 offers selection through tables). Items are described when asked
+// for, so a long list costs nothing until someone looks. A line added is
+// announced as a new item; Clear announces the end of every item described.
+class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TListBoxAccessible(TListBox* box);
     TListBoxAccessible(const TListBoxAccessible&) = delete;
     TListBoxAccessible& operator=(const TListBoxAccessible&) = delete;
     ~TListBoxAccessible() override;
 
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    // The line the cursor is on while the list has the focus.
+    QAccessibleInterface* focusChild() const override;
+
+    QAccessibleInterface* caption() const override;
+    QAccessibleInterface* summary() const override;
+    QAccessibleInterface* cellAt(int row, int column) const override;
+    int selectedCellCount() const override;
+    QList<QAccessibleInterface*> selectedCells() const override;
+    QString columnDescription(int column) const override;
+    QString rowDescription(int row) const override;
+    int selectedColumnCount() const override;
+    int selectedRowCount() const override;
+    int columnCount() const override;
+    int rowCount() const override;
+    QList<int> selectedColumns() const override;
+    QList<int> selectedRows() const override;
+    bool isColumnSelected(int column) const override;
+    bool isRowSelected(int row) const override;
+    // Selects the line and puts the cursor on it, as a click would.
+    bool selectRow(int row) override;
+    bool selectColumn(int column) override;
+    bool unselectRow(int row) override;
+    bool unselectColumn(int column) override;
+    void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
     // Lets the toolkit find this interface for every TListBox.
     static void InstallFactory();
 
 private:
     TListBox* Box() const;
+    void LinesAdded(int first, int last);
+    void LinesAboutToGo();
     // The rows move when lines come and go: items described so far are
     // dropped, and described anew when next asked for.
     void ForgetItems();

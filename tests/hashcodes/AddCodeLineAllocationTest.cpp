@@ -1,68 +1,30 @@
 // Every allocation an AddCodeLine makes is made to fail in turn, over a run
 // that grows blocks, splits them and gives long lines blocks of their own.
-// Each refusal must leave the list exactly as it was and keep no memory.
-// This program replaces the global operator new, so it is a test binary of
-// its own.
+// Each refusal must leave the list exactly as it was and keep no memory;
+// once an insertion is prepared, putting it in allocates nothing.
 
 #include "hashcodes/CodeList.h"
 #include "hashcodes/LineOrder.h"
 
 #include "AddressSpaceLimit.h"
+#include "FailingAllocation.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-// How many allocations still succeed before one fails; negative: none fails.
-long allocationsBeforeFailure = -1;
-// Blocks handed out and not yet given back.
-long liveAllocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
-        throw std::bad_alloc();
-    }
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    ++liveAllocations;
-    return block;
-}
-
-// This operator new takes its blocks from malloc, so free is the match; the
-// compiler cannot see that through the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept
-{
-    if (block != nullptr) {
-        --liveAllocations;
-        std::free(block);
-    }
-}
-#pragma GCC diagnostic pop
-
-void operator delete(void* block, std::size_t /*size*/) noexcept
-{
-    operator delete(block);
-}
-
-namespace {
-
 using hashcodes::CodeList;
 using hashcodes::LinePrecedes;
+using testing_support::AllocationFailure;
+using testing_support::AllocationsMade;
+using testing_support::LiveAllocations;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 
@@ -106,33 +68,43 @@ TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
         for (char& ch : line) {
             ch = static_cast<char>(letter(random));
         }
+        const auto place = std::upper_bound(model.begin(), model.end(), line,
+                                            [](const auto& a, const auto& b) { return LinePrecedes(a, b); });
+        const auto expectedIndex = static_cast<std::size_t>(place - model.begin());
+        // Now and then an insertion is prepared and dropped unused first.
+        if (kind(random) < 10) {
+            {
+                const CodeList::Insertion unused = list.PrepareInsertion(line);
+                ASSERT_EQ(unused.Index(), expectedIndex) << "step " << step;
+            }
+            ASSERT_TRUE(Agrees(list, model)) << "step " << step << ", after an insertion dropped unused";
+        }
         for (long failing = 0;; ++failing) {
             // Counted before the argument is made: the list frees it.
-            const long liveBefore = liveAllocations;
+            const long liveBefore = LiveAllocations();
             std::string argument = line;
-            allocationsBeforeFailure = failing;
-            bool refused = false;
             try {
-                list.AddCodeLine(std::move(argument));
-            } catch (const hashcodes::Error& error) {
-                refused = true;
-                allocationsBeforeFailure = -1;
-                ASSERT_STREQ(error.what(), "Unable to insert a line") << "step " << step;
-            }
-            allocationsBeforeFailure = -1;
-            if (!refused) {
+                std::optional<CodeList::Insertion> insertion;
+                {
+                    const AllocationFailure failure(failing);
+                    insertion.emplace(list.PrepareInsertion(std::move(argument)));
+                }
+                ASSERT_EQ(insertion->Index(), expectedIndex) << "step " << step;
+                const long madeBefore = AllocationsMade();
+                ASSERT_EQ(list.Insert(std::move(*insertion)), expectedIndex) << "step " << step;
+                ASSERT_EQ(AllocationsMade(), madeBefore) << "step " << step << ": putting the line in allocated";
                 mostAllocationsForALine = std::max(mostAllocationsForALine, failing);
                 break;
+            } catch (const hashcodes::Error& error) {
+                ASSERT_STREQ(error.what(), "Unable to insert a line") << "step " << step;
             }
             ++refusals;
             // The error is gone by now, so whatever is still held was kept
             // by the list.
-            ASSERT_EQ(liveAllocations, liveBefore) << "step " << step << ", allocation " << failing;
+            ASSERT_EQ(LiveAllocations(), liveBefore) << "step " << step << ", allocation " << failing;
             ASSERT_TRUE(Agrees(list, model)) << "step " << step << ", allocation " << failing;
         }
-        model.insert(std::upper_bound(model.begin(), model.end(), line,
-                                      [](const auto& a, const auto& b) { return LinePrecedes(a, b); }),
-                     line);
+        model.insert(place, line);
         ASSERT_TRUE(Agrees(list, model)) << "step " << step;
     }
 

@@ -21,6 +21,7 @@ class DesktopHabitsTest : public QObject {
 
 private:
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<QAbstractItemModelTester> checker;
 
     void AddLines(std::initializer_list<const char*> texts)
     {
@@ -46,12 +47,17 @@ private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
+        checker = ListChecker(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QGuiApplication::clipboard()->setText("untouched");
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        checker.reset();
+        form.reset();
+    }
 
     void copyShortcutCopiesTheSelectedLine()
     {
@@ -146,9 +152,13 @@ private slots:
             QString name;
         };
         const Expected controls[] = {
-            {form->Edit1, QAccessible::EditableText, "Text to hash"}, {form->Button1, QAccessible::Button, "Get Code"},
-            {form->CheckBox1, QAccessible::CheckBox, "All Caps"},     {form->Button2, QAccessible::Button, "Clear"},
-            {form->KeyBox, QAccessible::List, "Hash codes"},          {form->Button3, QAccessible::Button, "Save"},
+            {form->Edit1, QAccessible::EditableText, "Text to hash"},
+            {form->Button1, QAccessible::Button, "Get Code"},
+            {form->CheckBox1, QAccessible::CheckBox, "All Caps"},
+            {form->Button2, QAccessible::Button, "Clear"},
+            {form->KeyBox, QAccessible::List, "Hash codes"},
+            {form->Button3, QAccessible::Button, "Save"},
+            {form.get(), QAccessible::Window, "Tavrenne"},
         };
         for (const Expected& control : controls) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.widget);
@@ -178,6 +188,72 @@ private slots:
         QCOMPARE(list->childCount(), 3);
         QCOMPARE(list->child(1)->text(QAccessible::Name), QString("a = $00000061"));
         QCOMPARE(list->child(3), nullptr);
+    }
+
+    void theCursorsLineIsTheListsFocus()
+    {
+        AddLines({"c", "a", "b"});
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
+        // Not in the list: its focus is not one of its lines.
+        QVERIFY(list->focusChild() == nullptr || list->focusChild()->role() != QAccessible::ListItem);
+        form->KeyBox->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), form->KeyBox);
+        for (const auto& [key, row] : {std::pair{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Home, 0}}) {
+            QTest::keyClick(form->KeyBox, key);
+            QAccessibleInterface* focused = list->focusChild();
+            QVERIFY(focused != nullptr);
+            QCOMPARE(focused, list->child(row));
+            QVERIFY(focused->state().focused);
+            QVERIFY(focused->state().selected);
+        }
+    }
+
+    void linesAreSelectedThroughTheTable()
+    {
+        AddLines({"c", "a", "b"});
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
+        QAccessibleTableInterface* table = list->tableInterface();
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->columnCount(), 1);
+        QCOMPARE(table->cellAt(1, 0), list->child(1));
+        QCOMPARE(table->cellAt(1, 1), nullptr);
+        QCOMPARE(table->cellAt(3, 0), nullptr);
+        QCOMPARE(table->cellAt(1, 0)->tableCellInterface()->rowIndex(), 1);
+        QCOMPARE(table->cellAt(1, 0)->tableCellInterface()->table(), list);
+
+        // Selecting a line through the table selects it in the list and puts
+        // the cursor on it, one line at a time.
+        QVERIFY(table->selectRow(2));
+        QCOMPARE(table->selectedRows(), QList<int>{2});
+        QCOMPARE(form->KeyBox->currentIndex().row(), 2);
+        QVERIFY(table->selectRow(0));
+        QCOMPARE(table->selectedRows(), QList<int>{0});
+        QCOMPARE(table->selectedRowCount(), 1);
+        QVERIFY(table->isRowSelected(0));
+        QVERIFY(!table->isRowSelected(2));
+        QCOMPARE(table->selectedCells(), QList<QAccessibleInterface*>{list->child(0)});
+        QVERIFY(!table->selectRow(3));
+        QVERIFY(!table->selectColumn(0));
+        QVERIFY(!table->unselectRow(1));
+        QVERIFY(table->unselectRow(0));
+        QCOMPARE(table->selectedRows(), QList<int>{});
+
+        // Each line toggles its own selection.
+        QAccessibleActionInterface* toggle = list->child(1)->actionInterface();
+        QVERIFY(toggle != nullptr);
+        QCOMPARE(toggle->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+        toggle->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(table->selectedRows(), QList<int>{1});
+        QVERIFY(list->child(1)->state().selected);
+        QCOMPARE(form->KeyBox->selectionModel()->selectedRows().size(), 1);
+        toggle->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(table->selectedRows(), QList<int>{});
+        // What the table selected, Ctrl+C copies.
+        list->child(2)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        form->KeyBox->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("c = $00000063"));
     }
 };
 

@@ -33,6 +33,7 @@ class MainWindowTest : public QObject {
 
 private:
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<QAbstractItemModelTester> checker;
 
     void Type(const QString& text) { TypeInto(form->Edit1, text); }
     void Enter() { QTest::keyClick(form->Edit1, Qt::Key_Return); }
@@ -46,11 +47,16 @@ private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
+        checker = ListChecker(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        checker.reset();
+        form.reset();
+    }
 
     void startsWithTheInitialTextSelectedAndFocused()
     {

@@ -19,6 +19,12 @@ QStringList ShownLines(const TForm1& form)
     return lines;
 }
 
+std::unique_ptr<QAbstractItemModelTester> ListChecker(TForm1& form)
+{
+    return std::make_unique<QAbstractItemModelTester>(form.KeyBox->model(),
+                                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
 QString InFolder(const testing_support::TemporaryFolder& folder, const char* name)
 {
     return QString::fromStdString((folder.Path() / name).string());

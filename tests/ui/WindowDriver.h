@@ -7,14 +7,22 @@
 #include "ModalDriver.h"
 #include "TemporaryFolder.h"
 
+#include <QAbstractItemModelTester>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-// The lines as KeyBox shows them, top to bottom.
+// The lines in KeyBox's model, top to bottom: what the list holds, read
+// without looking at the screen. Tests of what is painted read the pixels
+// (KeyBoxTest).
 QStringList ShownLines(const TForm1& form);
+
+// Qt's checker of the model contract, watching every change of KeyBox's
+// list for as long as it lives; a breach fails the running test.
+std::unique_ptr<QAbstractItemModelTester> ListChecker(TForm1& form);
 
 QString InFolder(const testing_support::TemporaryFolder& folder, const char* name);
 

@@ -1,0 +1,375 @@
+#!/usr/bin/python3
+"""The window as a screen reader meets it, through the real AT-SPI bus.
+
+Starts an X server, a session bus and the accessibility bus of its own, runs
+the program under them with Qt's accessibility on, and drives it as a blind
+user would: finds the window and its controls by role and name, types lines
+into the edit box, arrows through the list while listening to the events a
+screen reader speaks from, selects a line through AT-SPI, reads the lines
+back, and clears the list. Everything it started is ended on every path.
+
+Usage: ScreenReaderTest.py PROGRAM
+"""
+
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+STEP_SECONDS = 30  # the longest wait for any one thing, on a slow machine
+WHOLE_SECONDS = 150  # the whole run, after which it gives up cleanly
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def become_subreaper():
+    # Services that the buses start outlive their parents; as the reaper of
+    # every orphan below this process, the test can end them all.
+    PR_SET_CHILD_SUBREAPER = 36
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def children_of(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def end_everything(started):
+    """Ends what was started, newest first, then every orphan left."""
+    for process in reversed(started):
+        if process.poll() is None:
+            process.terminate()
+    deadline = time.monotonic() + 10
+    for process in reversed(started):
+        try:
+            process.wait(max(0.1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    for _ in range(50):
+        left = children_of(os.getpid())
+        if not left:
+            return
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGTERM if _ < 25 else signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.1)
+        for pid in left:
+            try:
+                os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                pass
+
+
+def read_line_from(fd, what):
+    """A line that a starting server writes to fd once it is ready."""
+    deadline = time.monotonic() + STEP_SECONDS
+    data = b""
+    os.set_blocking(fd, False)
+    while not data.endswith(b"\n"):
+        check(time.monotonic() < deadline, f"{what} did not start")
+        try:
+            chunk = os.read(fd, 256)
+        except BlockingIOError:
+            time.sleep(0.02)
+            continue
+        check(chunk, f"{what} ended before it was ready")
+        data += chunk
+    os.close(fd)
+    return data.decode().strip()
+
+
+def start_x_server(started, env):
+    read_end, write_end = os.pipe()
+    started.append(subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env))
+    os.close(write_end)
+    env["DISPLAY"] = ":" + read_line_from(read_end, "Xvfb")
+
+
+def start_session_bus(started, env):
+    read_end, write_end = os.pipe()
+    started.append(subprocess.Popen(
+        ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env))
+    os.close(write_end)
+    env["DBUS_SESSION_BUS_ADDRESS"] = read_line_from(read_end, "dbus-daemon")
+
+
+class Listener:
+    """The events a screen reader speaks from, as they come."""
+
+    KINDS = ["focus:", "object:state-changed:focused", "object:state-changed:selected",
+             "object:children-changed"]
+
+    def __init__(self, pyatspi, context):
+        self.pyatspi = pyatspi
+        self.context = context
+        self.heard = []
+        self.log = []  # everything, in order
+        pyatspi.Registry.registerEventListener(self.hear, *self.KINDS)
+
+    def hear(self, event):
+        try:
+            role = event.source.getRoleName()
+            name = event.source.name
+        except Exception:  # the source may be gone already
+            role, name = "", ""
+        self.heard.append((event.type, role, name, event.detail1))
+        self.log.append(self.heard[-1])
+        if os.environ.get("SCREEN_READER_TRACE"):
+            print("heard", self.heard[-1], file=sys.stderr)
+
+    def pump(self):
+        while self.context.iteration(False):
+            pass
+
+    def after(self, act, *expected):
+        """Acts, then waits until every expected event has been heard since,
+        in any order: one action brings several, in the toolkit's order."""
+        self.pump()
+        self.heard.clear()
+        act()
+        deadline = time.monotonic() + STEP_SECONDS
+        missing = list(expected)
+        while missing:
+            self.pump()
+            for what, test in list(missing):
+                for index, event in enumerate(self.heard):
+                    if test(*event):
+                        del self.heard[index]
+                        missing.remove((what, test))
+                        break
+            check(not missing or time.monotonic() < deadline,
+                  f"never heard {[what for what, _ in missing]}; heard {self.heard}")
+            time.sleep(0.02)
+
+    def wait_until(self, what, condition):
+        deadline = time.monotonic() + STEP_SECONDS
+        while not condition():
+            check(time.monotonic() < deadline, f"timed out waiting for {what}")
+            self.pump()
+            time.sleep(0.02)
+
+
+def focus_on(role, name):
+    return (f"the focus on {role} {name!r}",
+            lambda kind, r, n, _: kind.startswith("focus") and r == role and n == name)
+
+
+def selected(name, state):
+    return (f"{name!r} {'selected' if state else 'unselected'}",
+            lambda kind, _, n, detail: kind == "object:state-changed:selected" and n == name and detail == state)
+
+
+def children_changed(change):
+    return (f"the list's children-changed:{change}",
+            lambda kind, role, _, __: kind == f"object:children-changed:{change}" and role == "list")
+
+
+def find_application(pyatspi, listener, name):
+    found = []
+
+    def look():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            application = desktop.getChildAtIndex(index)
+            if application is not None and application.name == name:
+                found.append(application)
+                return True
+        return False
+
+    listener.wait_until(f"the application {name!r} on the bus", look)
+    return found[0]
+
+
+def control(frame, role, name):
+    matches = [frame.getChildAtIndex(index) for index in range(frame.childCount)]
+    matches = [child for child in matches if child.getRoleName() == role and child.name == name]
+    check(len(matches) == 1, f"the window has {len(matches)} {role} named {name!r}")
+    return matches[0]
+
+
+def states(accessible, pyatspi):
+    return {pyatspi.stateToString(state) for state in accessible.getState().getStates()}
+
+
+def rows(listbox):
+    return [listbox.getChildAtIndex(index).name for index in range(listbox.childCount)]
+
+
+def do_action(accessible, action_name):
+    action = accessible.queryAction()
+    names = [action.getName(index) for index in range(action.nActions)]
+    check(action_name in names, f"{accessible.name!r} has no action {action_name!r}, only {names}")
+    check(action.doAction(names.index(action_name)), f"{action_name!r} on {accessible.name!r} failed")
+
+
+def run(program, env, started):
+    start_x_server(started, env)
+    start_session_bus(started, env)
+    # What a desktop's accessibility setting does: the bus is started and
+    # marked enabled, so that toolkits turn their bridges on.
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                    "variant:boolean:true"], env=env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_SECONDS)
+    os.environ.update(env)
+
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import GLib
+    import pyatspi
+
+    listener = Listener(pyatspi, GLib.MainContext.default())
+    program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    # In the sanitizer build: libxkbcommon hands strndup an X reply that is
+    # not NUL-terminated, as strndup allows, which AddressSanitizer's strict
+    # string checks report all the same.
+    program_env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":strict_string_checks=0"
+    # What the program says goes with a failure's report.
+    program_log = open(os.path.join(env["HOME"], "program.log"), "w+")
+    started.append(subprocess.Popen([program], env=program_env, stdout=program_log, stderr=subprocess.STDOUT))
+    try:
+        drive(pyatspi, listener, program, env)
+        check(started[-1].poll() is None, f"the program ended on its own, with {started[-1].returncode}")
+    except Failure:
+        program_log.seek(0)
+        print(f"The program said:\n{program_log.read()[-4000:]}", file=sys.stderr)
+        raise
+    finally:
+        program_log.close()
+
+
+def drive(pyatspi, listener, program, env):
+
+    application = find_application(pyatspi, listener, os.path.basename(program))
+    frames = [application.getChildAtIndex(index) for index in range(application.childCount)]
+    check([(frame.getRoleName(), frame.name) for frame in frames] == [("frame", "Tavrenne")],
+          f"the application shows {[(frame.getRoleName(), frame.name) for frame in frames]}")
+    frame = frames[0]
+    edit = control(frame, "text", "Text to hash")
+    control(frame, "push button", "Get Code")
+    control(frame, "check box", "All Caps")
+    clear = control(frame, "push button", "Clear")
+    control(frame, "push button", "Save")
+    listbox = control(frame, "list", "Hash codes")
+    check("manages descendants" in states(listbox, pyatspi), f"the list's states: {states(listbox, pyatspi)}")
+    check(listbox.childCount == 0, "the list does not start empty")
+
+    def keys(*names):
+        return lambda: subprocess.run(["xdotool", "key", "--delay", "30", *names], env=env, check=True,
+                                      timeout=STEP_SECONDS)
+
+    # No window manager runs here to give the window the focus.
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavrenne$"], env=env,
+                            check=True, capture_output=True, text=True, timeout=STEP_SECONDS).stdout.split()[0]
+    listener.after(lambda: subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True,
+                                          timeout=STEP_SECONDS),
+                   focus_on("text", "Text to hash"))
+
+    # Lines typed into the edit box are announced as the list's new children.
+    for text in ["b", "a", "c"]:
+        listener.after(keys("ctrl+a", text, "Return"), children_changed("add"))
+    listener.wait_until("three lines", lambda: listbox.childCount == 3)
+    check(rows(listbox) == ["a = $00000061", "b = $00000062", "c = $00000063"], f"the lines: {rows(listbox)}")
+    check(edit.queryText().getText(0, -1) == "", "the edit box was not emptied")
+
+    # Tab to the list: the list, then the line the cursor is on, last; the
+    # arrows move the focus and the selection line by line.
+    listener.after(keys("Tab", "Tab", "Tab", "Tab"), focus_on("list", "Hash codes"))
+
+    def last_focus():
+        focus = [(role, name) for kind, role, name, _ in listener.log if kind.startswith("focus")]
+        return focus[-2:]
+
+    listener.wait_until("the focus on the list, then on its top line",
+                        lambda: last_focus() == [("list", "Hash codes"), ("list item", "a = $00000061")])
+    listener.after(keys("Down"), focus_on("list item", "b = $00000062"), selected("b = $00000062", 1))
+    listener.after(keys("Down"), focus_on("list item", "c = $00000063"), selected("b = $00000062", 0),
+                   selected("c = $00000063", 1))
+    listener.after(keys("Up"), focus_on("list item", "b = $00000062"), selected("c = $00000063", 0),
+                   selected("b = $00000062", 1))
+    check("focused" in states(listbox.getChildAtIndex(1), pyatspi), "the line with the cursor is not focused")
+
+    # Selecting through AT-SPI: the table's row selection, which moves the
+    # cursor there too, and a line's own toggle action.
+    table = listbox.queryTable()
+    check((table.nRows, table.nColumns) == (3, 1), f"the table is {table.nRows} x {table.nColumns}")
+    listener.after(lambda: check(table.addRowSelection(0), "addRowSelection(0) refused"),
+                   selected("a = $00000061", 1), selected("b = $00000062", 0), focus_on("list item", "a = $00000061"))
+    check(list(table.getSelectedRows()) == [0], f"selected rows: {list(table.getSelectedRows())}")
+    check(table.isRowSelected(0) and not table.isRowSelected(1), "row selection is not exact")
+    check("selected" in states(listbox.getChildAtIndex(0), pyatspi), "the first line does not say selected")
+    listener.after(lambda: do_action(listbox.getChildAtIndex(2), "Toggle"), selected("c = $00000063", 1))
+    check(list(table.getSelectedRows()) == [2], f"selected rows after the toggle: {list(table.getSelectedRows())}")
+    check(table.getAccessibleAt(2, 0).name == "c = $00000063", "the table's cell is not the line")
+
+    # Clear, pressed through AT-SPI: the lines described are announced gone.
+    listener.after(lambda: do_action(clear, "Press"), children_changed("remove"))
+    listener.wait_until("an empty list", lambda: listbox.childCount == 0)
+    check(rows(listbox) == [], "the list is not empty after Clear")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    become_subreaper()
+    started = []
+    home = tempfile.mkdtemp(prefix="tavrenne-screen-reader-")
+    runtime = os.path.join(home, "run")
+    os.mkdir(runtime, 0o700)
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                          "QT_QPA_PLATFORM")}
+    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), NO_AT_BRIDGE="1")
+
+    def give_up(_signal, _frame):
+        raise Failure(f"the whole run took longer than {WHOLE_SECONDS} s")
+
+    signal.signal(signal.SIGALRM, give_up)
+    signal.signal(signal.SIGTERM, give_up)
+    signal.alarm(WHOLE_SECONDS)
+    try:
+        run(program, env, started)
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        signal.alarm(0)
+        end_everything(started)
+        shutil.rmtree(home, ignore_errors=True)
+    print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI and Clear")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

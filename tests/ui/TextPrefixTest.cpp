@@ -1,0 +1,69 @@
+// How much of a line a row paints: a bounded start of its bytes, never a
+// piece of a character.
+
+#include "ui/CodeListModel.h"
+#include "ui/TextPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+TEST(Utf8Prefix, CutsBeforeACharacterNeverInsideOne)
+{
+    struct Case {
+        std::string_view text;
+        std::size_t most;
+        std::string_view prefix;
+    };
+    const Case cases[] = {
+        {"", 4, ""},
+        {"abc", 4, "abc"},
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, "abcd"},
+        {"abc", 0, ""},
+        // Two-byte e acute: the cut falls after it, or inside it.
+        {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},
+        {"abc\xC3\xA9", 4, "abc"},
+        // Three-byte CJK character, cut after each of its bytes.
+        {"a\xE6\x97\xA5z", 1, "a"},
+        {"a\xE6\x97\xA5z", 2, "a"},
+        {"a\xE6\x97\xA5z", 3, "a"},
+        {"a\xE6\x97\xA5z", 4, "a\xE6\x97\xA5"},
+        // Four-byte emoji, cut inside it at each place.
+        {"\xF0\x9F\x98\x80!", 1, ""},
+        {"\xF0\x9F\x98\x80!", 2, ""},
+        {"\xF0\x9F\x98\x80!", 3, ""},
+        {"\xF0\x9F\x98\x80!", 4, "\xF0\x9F\x98\x80"},
+        {"x\xF0\x9F\x98\x80", 4, "x"},
+        // Not UTF-8: stray continuation bytes are cut where the count ends.
+        {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},
+        {"a\x80\x80\x80\x80", 4, "a\x80\x80\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::Utf8Prefix(c.text, c.most), c.prefix) << "most " << c.most << " of " << c.text.size();
+    }
+}
+
+TEST(LineStart, ConvertsOnlyTheStartOfALongLine)
+{
+    ui::CodeListModel model;
+    // A 16 MiB line of two-byte characters after one ASCII letter: every
+    // cut at an odd count of bytes would split a character.
+    std::string line = "x";
+    for (int i = 0; i < (8 << 20); ++i) {
+        line += "\xC3\xA9";
+    }
+    model.AddCodeLine(line);
+    const QString start = model.LineStart(0, 4096);
+    EXPECT_EQ(start.size(), 1 + 4094 / 2);
+    EXPECT_EQ(start.front(), QChar(u'x'));
+    EXPECT_EQ(start.back(), QChar(u'\u00E9'));
+    EXPECT_EQ(start.count(QChar(QChar::ReplacementCharacter)), 0);
+    // What is copied and read out is the whole line.
+    EXPECT_EQ(model.index(0, 0).data().toString().size(), qsizetype(1 + (8 << 20)));
+}
+
+}  // namespace
