@@ -248,10 +248,6 @@ def run(program, env, started):
 
     listener = Listener(pyatspi, GLib.MainContext.default())
     program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    # In the sanitizer build: libxkbcommon hands strndup an X reply that is
-    # not NUL-terminated, as strndup allows, which AddressSanitizer's strict
-    # string checks report all the same.
-    program_env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":strict_string_checks=0"
     # What the program says goes with a failure's report.
     program_log = open(os.path.join(env["HOME"], "program.log"), "w+")
     started.append(subprocess.Popen([program], env=program_env, stdout=program_log, stderr=subprocess.STDOUT))
