@@ -3,9 +3,6 @@
 #include "hashcodes/CodeListFile.h"
 #include "hashcodes/LineOrder.h"
 
-#include <new>
-#include <stdexcept>
-
 namespace hashcodes {
 
 CodeList::Insertion CodeList::PrepareInsertion(std::string line)
@@ -24,13 +21,7 @@ CodeList::Insertion CodeList::PrepareInsertion(std::string line)
     }
     Insertion insertion;
     insertion.index_ = index;
-    try {
-        insertion.room_ = lines_.MakeRoom(index, line.size());
-    } catch (const std::bad_alloc&) {
-        throw Error("Unable to insert a line");
-    } catch (const std::length_error&) {
-        throw Error("Unable to insert a line");
-    }
+    insertion.room_ = RefusingLineWhenOutOfRoom([&] { return lines_.MakeRoom(index, line.size()); });
     insertion.line_ = std::move(line);
     return insertion;
 }

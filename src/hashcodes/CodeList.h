@@ -5,10 +5,32 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace hashcodes {
+
+// The list's refusal of a line it has no room for.
+inline Error UnableToInsertALine()
+{
+    return Error("Unable to insert a line");
+}
+
+// Runs work, in which running out of memory (or of size) means that there is
+// no room for a line: it is thrown as UnableToInsertALine().
+template <typename Work>
+auto RefusingLineWhenOutOfRoom(Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw UnableToInsertALine();
+    } catch (const std::length_error&) {
+        throw UnableToInsertALine();
+    }
+}
 
 // The code lines asked for since the window opened, always in the order of
 // LinePrecedes; a line equal to one already present goes after it.

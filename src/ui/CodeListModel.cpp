@@ -4,7 +4,6 @@
 #include "ui/TextPrefix.h"
 
 #include <limits>
-#include <new>
 
 namespace ui {
 
@@ -32,18 +31,14 @@ void CodeListModel::AddCodeLine(std::string line)
 {
     // Rows are numbered with int in the view.
     if (lines_.Count() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw hashcodes::Error("Unable to insert a line");
+        throw hashcodes::UnableToInsertALine();
     }
     // Everything that can fail is done before the views are told: the line
     // goes in without failing, and the views' bookkeeping has the reserve.
     hashcodes::CodeList::Insertion insertion = [&] {
         const AllocationReserve::Unguarded reported;
         hashcodes::CodeList::Insertion prepared = lines_.PrepareInsertion(std::move(line));
-        try {
-            AllocationReserve::Replenish();
-        } catch (const std::bad_alloc&) {
-            throw hashcodes::Error("Unable to insert a line");
-        }
+        hashcodes::RefusingLineWhenOutOfRoom(AllocationReserve::Replenish);
         return prepared;
     }();
     const auto row = static_cast<int>(insertion.Index());

@@ -6,8 +6,6 @@
 #include <QAbstractListModel>
 
 #include <concepts>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 namespace ui {
@@ -42,13 +40,7 @@ public:
         std::string line;
         {
             const AllocationReserve::Unguarded reported;
-            try {
-                line = make();
-            } catch (const std::bad_alloc&) {
-                throw hashcodes::Error("Unable to insert a line");
-            } catch (const std::length_error&) {
-                throw hashcodes::Error("Unable to insert a line");
-            }
+            line = hashcodes::RefusingLineWhenOutOfRoom(make);
         }
         AddCodeLine(std::move(line));
     }
