@@ -168,7 +168,7 @@ void LineStore::Reserve(std::uint32_t block, std::size_t extra)
 
 void LineStore::PutInto(std::uint32_t block, std::size_t index, std::string_view line) noexcept
 {
-    // Room was made: the block has the capacity and the entries the place.
+    // The room was made: the block has the capacity and the entries the place.
     Block& target = blocks_[block];
     const std::size_t record = line.size() + crLf;
     const bool beforeLineOfBlock = index < entries_.size() && entries_[index].block == block;

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 
 #include <string>
+#include <string_view>
 
 namespace ui {
 
