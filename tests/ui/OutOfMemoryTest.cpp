@@ -143,7 +143,7 @@ private slots:
         // the first thing it makes of the text. Its error is caught here
         // rather than shown: the edit box lays its whole text out again when
         // the error box takes the focus, which takes far more memory than
-        // the bytes (some 40 bytes a character against 3), so under this
+        // the bytes (some 35 bytes a character against 3), so under this
         // limit the toolkit itself could not paint, and that is the
         // toolkit's to handle.
         QString message;
