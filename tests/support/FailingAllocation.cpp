@@ -7,34 +7,21 @@ namespace {
 
 // How many allocations still succeed before one fails; negative: none fails.
 long allocationsBeforeFailure = -1;
-bool failed = false;
 long liveAllocations = 0;
-long allocationsMade = 0;
 
 }  // namespace
 
-// As the standard's: an attempt that fails calls the new-handler, which may
-// make memory available for another attempt, and throws without one.
 void* operator new(std::size_t size)
 {
-    for (;;) {
-        void* block = nullptr;
-        if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
-            failed = true;
-        } else {
-            block = std::malloc(size == 0 ? 1 : size);
-        }
-        if (block != nullptr) {
-            ++liveAllocations;
-            ++allocationsMade;
-            return block;
-        }
-        const std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) {
-            throw std::bad_alloc();
-        }
-        handler();
+    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
+        throw std::bad_alloc();
     }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    ++liveAllocations;
+    return block;
 }
 
 // This operator new takes its blocks from malloc, so free is the match; the
@@ -59,7 +46,6 @@ namespace testing_support {
 
 AllocationFailure::AllocationFailure(long succeeding) noexcept
 {
-    failed = false;
     allocationsBeforeFailure = succeeding;
 }
 
@@ -68,19 +54,9 @@ AllocationFailure::~AllocationFailure()
     allocationsBeforeFailure = -1;
 }
 
-bool AllocationFailure::Happened() noexcept
-{
-    return failed;
-}
-
 long LiveAllocations() noexcept
 {
     return liveAllocations;
-}
-
-long AllocationsMade() noexcept
-{
-    return allocationsMade;
 }
 
 }  // namespace testing_support
