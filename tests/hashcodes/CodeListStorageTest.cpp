@@ -178,6 +178,57 @@ TEST_F(CodeListStorage, ClearingALargeListStartsAfresh)
     ExpectSavedFileAgrees();
 }
 
+// One long line, which has a block of its own, at each place of a short
+// list, added after the short lines and before them.
+TEST_F(CodeListStorage, LongLineStandsInItsPlaceInAShortList)
+{
+    struct Place {
+        const char* what;
+        std::vector<std::string> shortLines;
+        char longLineStart;
+        std::size_t index;
+    };
+    const std::vector<std::string> five{"b = $00000062", "d = $00000064", "f = $00000066", "h = $00000068",
+                                        "j = $0000006A"};
+    const Place places[] = {
+        {"second of two", {"b = $00000062", "d = $00000064"}, 'c', 1},
+        {"alone", {}, 'c', 0},
+        {"first", five, 'a', 0},
+        {"second", five, 'c', 1},
+        {"in the middle", five, 'e', 2},
+        {"in the last line's place", five, 'i', 4},
+        {"after the last", five, 'k', 5},
+    };
+    // Just past the length at which a line stops sharing room with others,
+    // and well past it.
+    for (const std::size_t length : {std::size_t{16383}, std::size_t{20001}}) {
+        for (const Place& place : places) {
+            for (const bool longLineFirst : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "a line of " << length << " bytes " << place.what << ", added "
+                                                  << (longLineFirst ? "before" : "after") << " the short lines");
+                const std::string longLine = place.longLineStart + std::string(length - 1, 'x');
+                list.ClearCodeLines();
+                model.clear();
+                if (longLineFirst) {
+                    Add(longLine);
+                }
+                for (const std::string& line : place.shortLines) {
+                    Add(line);
+                }
+                if (!longLineFirst) {
+                    Add(longLine);
+                    EXPECT_EQ(list.Line(place.index), longLine);
+                }
+                std::vector<std::string> expected = place.shortLines;
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(place.index), longLine);
+                EXPECT_EQ(model, expected);
+                EXPECT_TRUE(Agrees());
+                ExpectSavedFileAgrees();
+            }
+        }
+    }
+}
+
 TEST_F(CodeListStorage, LinePastTheEndIsOutOfRange)
 {
     for (int n = 0; n < 5000; ++n) {
