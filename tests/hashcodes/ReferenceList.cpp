@@ -94,8 +94,8 @@ std::vector<std::string> Sorted(const std::vector<std::string>& added)
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (list.Line(i) != lines[i]) {
-            return ::testing::AssertionFailure() << "Line(" << i << ") is " << VisibleBytes(list.Line(i))
-                                                 << ", expected " << VisibleBytes(lines[i]);
+            return ::testing::AssertionFailure()
+                   << "Line(" << i << ") is " << VisibleBytes(list.Line(i)) << ", expected " << VisibleBytes(lines[i]);
         }
     }
     return ::testing::AssertionSuccess();
