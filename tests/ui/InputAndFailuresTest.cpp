@@ -76,7 +76,7 @@ private:
         SaveThroughDialog(*form, driver, [&](QFileDialog* dialog) {
             driver.OnNext<QMessageBox>([&](QMessageBox* box) {
                 message = box->text();
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                ClickOk(box);
             });
             enter(dialog, path);
         });
@@ -147,7 +147,9 @@ private slots:
         Paste(text);
         QCOMPARE(form->Edit1->text(), text);
         Enter();
-        QCOMPARE(ShownLines(*form).front().toUtf8(), QByteArray::fromStdString(hashcodes::CodeLine(Utf8(text))));
+        const QStringList shown = ShownLines(*form);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.front().toUtf8(), QByteArray::fromStdString(hashcodes::CodeLine(Utf8(text))));
     }
 
     void everySaveFailureShowsItsTextAndKeepsTheList_data()

@@ -63,7 +63,7 @@ private slots:
             ModalDriver driver;
             driver.OnNext<QMessageBox>([&](QMessageBox* box) {
                 message = box->text();
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                ClickOk(box);
             });
             QTest::keyClick(form.Edit1, Qt::Key_Return);
             QVERIFY(!driver.Missed());
