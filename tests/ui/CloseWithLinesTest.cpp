@@ -5,11 +5,10 @@
 //
 //   close_with_lines_tests PROGRAM
 
+#include "XScreen.h"
+
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +17,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,6 +28,9 @@ extern char** environ;
 
 namespace {
 
+using testing_support::MappedWindow;
+using testing_support::XReply;
+using testing_support::XScreen;
 using Clock = std::chrono::steady_clock;
 
 // The longest wait for any one thing, on a slow machine.
@@ -42,126 +41,62 @@ constexpr int listHeight = 160;
 
 const char* program = nullptr;
 
-struct Free {
-    void operator()(void* block) const noexcept { std::free(block); }
-};
-
-template <typename T>
-using Reply = std::unique_ptr<T, Free>;
-
-// A window that the server mapped on the screen.
-struct Mapped {
-    xcb_window_t window;
-    std::string title;
-    bool overrideRedirect;  // a menu or tooltip, which asks nothing
-};
-
-// The screen as a window manager sees it: every top-level window mapped,
-// its title and pixels; and the close request of a close box.
-class Screen {
-public:
-    Screen() : connection_(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(connection_) != 0) {
-            xcb_disconnect(connection_);
-            throw std::runtime_error("cannot connect to the X server in DISPLAY");
+// Takes in what the server tells until done() or the step's timeout; says
+// whether done.
+bool WaitUntil(XScreen& screen, const std::function<bool()>& done)
+{
+    const Clock::time_point end = Clock::now() + stepTimeout;
+    while (!done()) {
+        if (Clock::now() > end) {
+            return false;
         }
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection_);
+        screen.Pump(20);
     }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-    ~Screen() { xcb_disconnect(connection_); }
+    return true;
+}
 
-    // Takes in what the server has told since; waits up to waitMs for it.
-    void Pump(int waitMs)
-    {
-        pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        ::poll(&descriptor, 1, waitMs);
-        while (const Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
-                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
-                mapped_.push_back({map->window, Title(map->window), map->override_redirect != 0});
-            }
-        }
+// The window's bottom rows, where the list is, as the server holds them.
+std::string ListPixels(XScreen& screen, xcb_window_t window)
+{
+    xcb_connection_t* connection = screen.Connection();
+    const XReply<xcb_get_geometry_reply_t> geometry{
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)};
+    if (!geometry || geometry->height < listHeight) {
+        return {};
     }
-
-    const std::vector<Mapped>& MappedWindows() const { return mapped_; }
-
-    // Pumps until done() or the step's timeout; says whether done.
-    bool WaitUntil(const std::function<bool()>& done)
-    {
-        const Clock::time_point end = Clock::now() + stepTimeout;
-        while (!done()) {
-            if (Clock::now() > end) {
-                return false;
-            }
-            Pump(20);
-        }
-        return true;
+    const XReply<xcb_get_image_reply_t> image{xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                      static_cast<std::int16_t>(geometry->height - listHeight), geometry->width, listHeight, ~0U),
+        nullptr)};
+    if (!image) {
+        return {};
     }
+    return {reinterpret_cast<const char*>(xcb_get_image_data(image.get())),
+            static_cast<std::size_t>(xcb_get_image_data_length(image.get()))};
+}
 
-    // The window's bottom rows, where the list is, as the server holds them.
-    std::string ListPixels(xcb_window_t window)
-    {
-        const Reply<xcb_get_geometry_reply_t> geometry{
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr)};
-        if (!geometry || geometry->height < listHeight) {
-            return {};
-        }
-        const Reply<xcb_get_image_reply_t> image{xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
-                          static_cast<std::int16_t>(geometry->height - listHeight), geometry->width, listHeight, ~0U),
-            nullptr)};
-        if (!image) {
-            return {};
-        }
-        return {reinterpret_cast<const char*>(xcb_get_image_data(image.get())),
-                static_cast<std::size_t>(xcb_get_image_data_length(image.get()))};
-    }
+xcb_atom_t Atom(XScreen& screen, const char* name)
+{
+    xcb_connection_t* connection = screen.Connection();
+    const XReply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr)};
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
 
-    // What a window manager sends a window whose close box is clicked.
-    void AskToClose(xcb_window_t window)
-    {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = Atom("WM_PROTOCOLS");
-        message.data.data32[0] = Atom("WM_DELETE_WINDOW");
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(connection_);
-    }
-
-private:
-    std::string Title(xcb_window_t window)
-    {
-        const xcb_get_property_cookie_t cookie =
-            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-        const Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
-        if (!reply) {
-            return {};
-        }
-        return {static_cast<const char*>(xcb_get_property_value(reply.get())),
-                static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
-    }
-
-    xcb_atom_t Atom(const char* name)
-    {
-        const Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr)};
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    std::vector<Mapped> mapped_;
-};
+// What a window manager sends a window whose close box is clicked.
+void AskToClose(XScreen& screen, xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(screen, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(screen, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(screen.Connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(screen.Connection());
+}
 
 // A process started from arguments, ended with SIGKILL if it is still
 // running when this goes.
@@ -215,13 +150,13 @@ std::string Described(int status)
 }
 
 // A tool run to its end, as the test's hands: xdotool's keys and focus.
-::testing::AssertionResult Ran(Screen& screen, std::vector<std::string> arguments)
+::testing::AssertionResult Ran(XScreen& screen, std::vector<std::string> arguments)
 {
     Process tool(arguments);
     if (!tool.Started()) {
         return ::testing::AssertionFailure() << "cannot start " << arguments[0];
     }
-    if (!screen.WaitUntil([&] { return tool.Status().has_value(); })) {
+    if (!WaitUntil(screen, [&] { return tool.Status().has_value(); })) {
         return ::testing::AssertionFailure() << arguments[0] << " " << arguments[1] << " did not end";
     }
     if (*tool.Status() != 0) {
@@ -233,13 +168,13 @@ std::string Described(int status)
 
 TEST(ClosingTheWindow, WithLinesInTheListEndsTheProgramAtOnceWithoutAQuestion)
 {
-    Screen screen;
+    XScreen screen;
     Process tavrenne({program});
     ASSERT_TRUE(tavrenne.Started()) << "cannot start " << program;
 
     xcb_window_t window = XCB_NONE;
-    ASSERT_TRUE(screen.WaitUntil([&] {
-        for (const Mapped& mapped : screen.MappedWindows()) {
+    ASSERT_TRUE(WaitUntil(screen, [&] {
+        for (const MappedWindow& mapped : screen.Mapped()) {
             if (window == XCB_NONE && mapped.title == "Tavrenne") {
                 window = mapped.window;
             }
@@ -255,10 +190,10 @@ TEST(ClosingTheWindow, WithLinesInTheListEndsTheProgramAtOnceWithoutAQuestion)
     };
     ASSERT_TRUE(getCode("printf"));
     // The list as it stands once the window has settled.
-    std::string oneLine = screen.ListPixels(window);
-    ASSERT_TRUE(screen.WaitUntil([&] {
+    std::string oneLine = ListPixels(screen, window);
+    ASSERT_TRUE(WaitUntil(screen, [&] {
         screen.Pump(100);
-        const std::string now = screen.ListPixels(window);
+        const std::string now = ListPixels(screen, window);
         const bool settled = !now.empty() && now == oneLine;
         oneLine = now;
         return settled;
@@ -266,12 +201,12 @@ TEST(ClosingTheWindow, WithLinesInTheListEndsTheProgramAtOnceWithoutAQuestion)
     // The second line goes in above the first, and the list shows it:
     // there are lines in the list.
     ASSERT_TRUE(getCode("main"));
-    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ListPixels(window) != oneLine; }))
+    ASSERT_TRUE(WaitUntil(screen, [&] { return ListPixels(screen, window) != oneLine; }))
         << "the typed lines never showed in the list";
 
     const auto others = [&] {
         std::string titles;
-        for (const Mapped& mapped : screen.MappedWindows()) {
+        for (const MappedWindow& mapped : screen.Mapped()) {
             if (mapped.window != window && !mapped.overrideRedirect) {
                 titles += " \"" + mapped.title + "\"";
             }
@@ -280,9 +215,9 @@ TEST(ClosingTheWindow, WithLinesInTheListEndsTheProgramAtOnceWithoutAQuestion)
     };
     EXPECT_EQ(others(), "") << "other windows came up while the lines were typed";
 
-    screen.AskToClose(window);
+    AskToClose(screen, window);
     // Until it ends, or a window comes up that would ask something.
-    const bool ended = screen.WaitUntil([&] { return tavrenne.Status().has_value() || !others().empty(); }) &&
+    const bool ended = WaitUntil(screen, [&] { return tavrenne.Status().has_value() || !others().empty(); }) &&
                        tavrenne.Status().has_value();
     EXPECT_EQ(others(), "") << "other windows came up when the window was closed";
     ASSERT_TRUE(ended) << "the program did not end when its window was closed";
