@@ -58,7 +58,7 @@ QString GetCodeWithHeadroom(TForm1& form, std::size_t headroom)
     QString message;
     driver.OnNext<QMessageBox>([&](QMessageBox* box) {
         message = box->text();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        ClickOk(box);
     });
     QTest::keyClick(form.Edit1, Qt::Key_Return);
     return driver.Missed() ? "no error box" : message;
