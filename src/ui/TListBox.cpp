@@ -48,6 +48,7 @@ TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new Code
 {
     TListBoxAccessible::InstallFactory();
     setModel(items_);
+    TListBoxAccessible::announceChanges(*this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

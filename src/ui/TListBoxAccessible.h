@@ -55,6 +55,9 @@ public:
 
     // Lets the toolkit find this interface for every TListBox.
     static void InstallFactory();
+    // Has screen readers speak each line added to box on its own (a line
+    // of Get Code, which leaves the focus in the edit box) and box emptied.
+    static void announceChanges(TListBox& box);
 
 private:
     TListBox* Box() const;

@@ -1,0 +1,82 @@
+#include "ui/Announcement.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QWindow>
+
+#include <new>
+
+namespace ui {
+
+namespace {
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+
+void Send(QWidget& source, const QString& message)
+{
+    QAccessibleAnnouncementEvent event(&source, message);
+    QAccessible::updateAccessibility(&event);
+}
+
+#else
+
+// The toolkit has no announcement before Qt 6.8. What Orca 43 speaks of an
+// object that is not focused is a notification that shows itself: "the
+// notification's role and name". Each message is a notification of its own,
+// so no client holds an old text for it, a child of source that its parent
+// does not list.
+class NotificationAccessible final : public QAccessibleInterface {
+public:
+    NotificationAccessible(QWidget& source, QString message) : source_(&source), message_(std::move(message)) {}
+
+    bool isValid() const override { return source_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return source_->window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(source_); }
+    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Name ? message_ : QString(); }
+    void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<QWidget> source_;
+    QString message_;
+};
+
+void Send(QWidget& source, const QString& message)
+{
+    // Registered interfaces belong to the toolkit's cache. The last one is
+    // kept until the next, as a client may still be reading it.
+    static QAccessible::Id last = 0;
+    auto* notification = new NotificationAccessible(source, message);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(notification);
+    if (last != 0) {
+        QAccessible::deleteAccessibleInterface(last);
+    }
+    last = id;
+    QAccessibleEvent event(notification, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
+#endif
+
+}  // namespace
+
+void Announce(QWidget& source, const QString& message) noexcept
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    try {
+        Send(source, message);
+    } catch (const std::bad_alloc&) {
+        // Not announced; the change itself stands and is seen.
+    }
+}
+
+}  // namespace ui
