@@ -127,15 +127,17 @@ void TListBoxAccessible::InstallFactory()
 
 void TListBoxAccessible::announceChanges(TListBox& box)
 {
-    QAbstractItemModel* model = box.model();
+    // The model that speaks, which the view may have let go of.
+    const QAbstractItemModel* model = box.model();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &box,
-                     [&box](const QModelIndex& /*parent*/, int first, int last) {
-                         if (first == last) {
-                             Announce(box, box.model()->index(first, 0).data().toString());
+                     [&box, model](const QModelIndex& /*parent*/, int first, int last) {
+                         // The line is made into text only when someone listens.
+                         if (first == last && QAccessible::isActive()) {
+                             Announce(box, model->index(first, 0).data().toString());
                          }
                      });
-    QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box] {
-        if (box.model()->rowCount() == 0) {
+    QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box, model] {
+        if (model->rowCount() == 0) {
             Announce(box, QStringLiteral("%1 empty").arg(box.accessibleName()));
         }
     });
