@@ -9,10 +9,11 @@ speaks from its debug output. Then works the window by keyboard alone, as a
 hand does: types three names with Enter and hears each code line once, the
 focus staying in the edit box; Tabs round the controls and hears their
 names; arrows through the list and hears its lines; toggles All Caps and
-hears its state; presses Clear and hears once that the list is empty; comes
-back to the edit box and hears its whole text. What is checked is what a
-user must hear (names, lines, states), not Orca's sentences, which change
-between its versions. Everything it started is ended on every path.
+hears its state; presses Clear twice and hears each time, once, that the
+list is empty; comes back to the edit box and hears its whole text. What is
+checked is what a user must hear (names, lines, states), not Orca's
+sentences, which change between its versions. Everything it started is
+ended on every path.
 
 Usage: OrcaTest.py PROGRAM
 Exits with 77 (skipped) where Orca cannot have a PID namespace of its own.
@@ -198,8 +199,8 @@ def run(program, env, started, home, orca):
     namespace = namespace_for_orca()
     refusal = namespace_refusal(namespace, env)
     if refusal is not None:
-        print(f"SKIP: Orca needs a PID namespace of its own, which this system refuses: "
-              f"{' '.join(namespace[:7])} ... said: {refusal}")
+        print(f"SKIP: Orca needs a PID namespace of its own, which this system refuses (to a user, in a chroot "
+              f"or where user namespaces are turned off): {' '.join(namespace)} said: {refusal}")
         return SKIPPED
 
     start_x_server(started, env)
@@ -296,19 +297,22 @@ def drive(orca, hand, env):
         hand.press("space")
         orca.hear(mark, f"All Caps {what}", state)
 
-    # Clear: the list is said to be empty, once.
+    # Clear, with lines and once more on the emptied list: each time the
+    # list is said to be empty, once.
     mark = orca.mark()
     hand.press("Tab")
     orca.hear(mark, "the name 'Clear'", words("Clear"))
-    mark = orca.mark()
-    hand.press("space")
     empty = re.compile(r"(?=.*(?<![\w$])Hash codes(?![\w$]))(?=.*(?<![\w$])empty(?![\w$]))", re.IGNORECASE)
-    orca.hear(mark, "that the list is empty", empty)
-    entered = orca.mark()
+    cleared = orca.mark()
+    for which in ["first", "second"]:
+        mark = orca.mark()
+        hand.press("space")
+        orca.hear(mark, f"that the list is empty, after Clear the {which} time", empty)
+    mark = orca.mark()
     hand.press("Tab")
-    orca.hear(entered, "the list's name", words("Hash codes"))
-    heard = [said for said in orca.since(mark) if empty.search(said)]
-    check(len(heard) == 1, f"the emptied list was heard {len(heard)} times: {heard}")
+    orca.hear(mark, "the list's name", words("Hash codes"))
+    heard = [said for said in orca.since(cleared) if empty.search(said)]
+    check(len(heard) == 2, f"Clear pressed twice, the emptied list was heard {len(heard)} times: {heard}")
 
     # Back to the edit box through Save, a text typed, away and back with
     # Shift+Tab: the whole text is heard.
@@ -363,7 +367,7 @@ def main():
         shutil.rmtree(home, ignore_errors=True)
     if status == 0:
         print("PASS: Orca spoke the window, each new code line once, the controls, the lines, All Caps' states, "
-              "the emptied list once and the edit box's whole text")
+              "the emptied list once each Clear and the edit box's whole text")
     return status
 
 
