@@ -195,6 +195,27 @@ class Hand:
         self.xdotool("type", "--delay", "60", text)
 
 
+def wait_for_application(env, name):
+    """Until the program is on the accessibility bus, and so has learnt
+    what Orca listens for: what it does before then, Orca does not hear."""
+    os.environ.update(env)
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi, GLib
+
+    def on_the_bus():
+        desktop = Atspi.get_desktop(0)
+        return any(desktop.get_child_at_index(index).get_name() == name
+                   for index in range(desktop.get_child_count()) if desktop.get_child_at_index(index))
+
+    deadline = time.monotonic() + STEP_SECONDS
+    while not on_the_bus():
+        check(time.monotonic() < deadline, f"the program {name!r} never came on the accessibility bus")
+        while GLib.MainContext.default().iteration(False):
+            pass
+        time.sleep(0.05)
+
+
 def run(program, env, started, home, orca):
     namespace = namespace_for_orca()
     refusal = namespace_refusal(namespace, env)
@@ -215,16 +236,19 @@ def run(program, env, started, home, orca):
     orca_log = open(os.path.join(home, "orca.log"), "w+")
     program_log = open(os.path.join(home, "program.log"), "w+")
     try:
-        started.append(subprocess.Popen([*namespace, "orca", "--user-prefs", settings, "--debug-file", orca.path],
-                                        env=env, stdout=orca_log, stderr=subprocess.STDOUT))
+        reader = subprocess.Popen([*namespace, "orca", "--user-prefs", settings, "--debug-file", orca.path],
+                                  env=env, stdout=orca_log, stderr=subprocess.STDOUT)
+        started.append(reader)
         # Orca says first that it is on.
         orca.hear(0, "anything at its start", re.compile("."))
-        check(started[-1].poll() is None, "Orca ended on its own")
-        started.append(subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="xcb"), stdout=program_log,
-                                        stderr=subprocess.STDOUT))
+        check(reader.poll() is None, "Orca ended on its own")
+        window = subprocess.Popen([program], env=dict(env, QT_QPA_PLATFORM="xcb"), stdout=program_log,
+                                  stderr=subprocess.STDOUT)
+        started.append(window)
+        wait_for_application(env, os.path.basename(program))
         drive(orca, Hand(env), env)
-        check(started[-2].poll() is None, "Orca ended on its own")
-        check(started[-1].poll() is None, f"the program ended on its own, with {started[-1].returncode}")
+        check(reader.poll() is None, "Orca ended on its own")
+        check(window.poll() is None, f"the program ended on its own, with {window.returncode}")
     except Failure:
         for name, log in (("Orca", orca_log), ("The program", program_log)):
             log.seek(0)
@@ -242,13 +266,27 @@ def drive(orca, hand, env):
     window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavrenne$"], env=env,
                             check=True, capture_output=True, text=True, timeout=STEP_SECONDS).stdout.split()[0]
 
+    def press(key, *modifiers, hear):
+        """Presses the key and waits to hear what, found by pattern, as in
+        hear=(what, pattern); gives the mark from before the key."""
+        mark = orca.mark()
+        hand.press(key, *modifiers)
+        orca.hear(mark, *hear)
+        return mark
+
+    def tab_to(name):
+        return press("Tab", hear=(f"the name {name!r}", words(name)))
+
+    def heard(mark, pattern):
+        return [said for said in orca.since(mark) if pattern.search(said)]
+
     def edit_box_heard_whole(mark, text, cut):
         """The edit box is heard by its name, then with its whole text, never
         cut short."""
         named = orca.hear(mark, "the edit box's name", words("Text to hash"))
         orca.hear(named, f"the edit box's text {text!r}", words(text, cut))
-        short = [said for said in orca.since(named) if words(cut).search(said)]
-        check(not short, f"Orca read the edit box's text {text!r} as {cut!r}: {short}")
+        check(not heard(named, words(cut)), f"Orca read the edit box's text {text!r} as {cut!r}: "
+              f"{heard(named, words(cut))}")
 
     # At start the window and the edit box, with its text.
     mark = orca.mark()
@@ -259,71 +297,51 @@ def drive(orca, hand, env):
     # Each name with Enter: its code line is heard, once, and the focus is
     # still in the edit box, whose next control is Get Code.
     names = ["printf", "_start", "main"]
-    mark = orca.mark()
+    typed = orca.mark()
     for name in names:
         hand.type(name)
-        hand.press("Return")
-        orca.hear(mark, f"the code line of {name!r}", words(code_line(name)))
-    hand.press("Tab")
-    orca.hear(mark, "Get Code after the edit box", words("Get Code"))
+        press("Return", hear=(f"the code line of {name!r}", words(code_line(name))))
+    tab_to("Get Code")
     for name in names:
-        heard = [said for said in orca.since(mark) if words(code_line(name)).search(said)]
-        check(len(heard) == 1, f"the code line of {name!r} was heard {len(heard)} times: {heard}")
+        times = heard(typed, words(code_line(name)))
+        check(len(times) == 1, f"the code line of {name!r} was heard {len(times)} times: {times}")
 
     # Round the controls; the list speaks its name and the cursor's line.
     lines = sorted((code_line(name) for name in names), key=lambda line: line.encode().lower())
-    for name in ["All Caps", "Clear", "Hash codes"]:
-        mark = orca.mark()
-        hand.press("Tab")
-        orca.hear(mark, f"the name {name!r}", words(name))
-    orca.hear(mark, "the line the list's cursor is on", words(lines[0]))
+    tab_to("All Caps")
+    tab_to("Clear")
+    entered = tab_to("Hash codes")
+    orca.hear(entered, "the line the list's cursor is on", words(lines[0]))
 
     # Line by line through the list, down and back.
     for key, line in [("Down", lines[1]), ("Down", lines[2]), ("Up", lines[1])]:
-        mark = orca.mark()
-        hand.press(key)
-        orca.hear(mark, f"the line {line!r} after {key}", words(line))
+        press(key, hear=(f"the line {line!r} after {key}", words(line)))
 
     # Save, the edit box (emptied by Get Code), Get Code, All Caps and its
     # state each time Space toggles it.
-    for name in ["Save", "Text to hash", "Get Code", "All Caps"]:
-        mark = orca.mark()
-        hand.press("Tab")
-        orca.hear(mark, f"the name {name!r}", words(name))
-    orca.hear(mark, "All Caps not checked", words("not checked"))
-    checked = re.compile(r"(?<!not )(?<![\w$])checked(?![\w$])")
-    for what, state in [("checked", checked), ("not checked", words("not checked"))]:
-        mark = orca.mark()
-        hand.press("space")
-        orca.hear(mark, f"All Caps {what}", state)
+    for name in ["Save", "Text to hash", "Get Code"]:
+        tab_to(name)
+    reached = tab_to("All Caps")
+    orca.hear(reached, "All Caps not checked", words("not checked"))
+    press("space", hear=("All Caps checked", re.compile(r"(?<!not )(?<![\w$])checked(?![\w$])")))
+    press("space", hear=("All Caps not checked", words("not checked")))
 
     # Clear, with lines and once more on the emptied list: each time the
     # list is said to be empty, once.
-    mark = orca.mark()
-    hand.press("Tab")
-    orca.hear(mark, "the name 'Clear'", words("Clear"))
+    tab_to("Clear")
     empty = re.compile(r"(?=.*(?<![\w$])Hash codes(?![\w$]))(?=.*(?<![\w$])empty(?![\w$]))", re.IGNORECASE)
-    cleared = orca.mark()
-    for which in ["first", "second"]:
-        mark = orca.mark()
-        hand.press("space")
-        orca.hear(mark, f"that the list is empty, after Clear the {which} time", empty)
-    mark = orca.mark()
-    hand.press("Tab")
-    orca.hear(mark, "the list's name", words("Hash codes"))
-    heard = [said for said in orca.since(cleared) if empty.search(said)]
-    check(len(heard) == 2, f"Clear pressed twice, the emptied list was heard {len(heard)} times: {heard}")
+    cleared = press("space", hear=("that the list is empty, after Clear", empty))
+    press("space", hear=("that the list is empty, after Clear again", empty))
+    tab_to("Hash codes")
+    times = heard(cleared, empty)
+    check(len(times) == 2, f"Clear pressed twice, the emptied list was heard {len(times)} times: {times}")
 
     # Back to the edit box through Save, a text typed, away and back with
     # Shift+Tab: the whole text is heard.
-    for name in ["Save", "Text to hash"]:
-        mark = orca.mark()
-        hand.press("Tab")
-        orca.hear(mark, f"the name {name!r}", words(name))
+    tab_to("Save")
+    tab_to("Text to hash")
     hand.type("printf")
-    mark = orca.mark()
-    hand.press("Tab")
-    orca.hear(mark, "the name 'Get Code'", words("Get Code"))
+    tab_to("Get Code")
     mark = orca.mark()
     hand.press("Tab", "shift")
     edit_box_heard_whole(mark, "printf", "print")
