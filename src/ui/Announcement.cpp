@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <new>
+#include <utility>
 
 namespace ui {
 
@@ -20,11 +21,11 @@ void Send(QWidget& source, const QString& message)
 
 #else
 
-// The toolkit has no announcement before Qt 6.8. What Orca 43 speaks of an
-// object that is not focused is a notification that shows itself: "the
-// notification's role and name". Each message is a notification of its own,
-// so no client holds an old text for it, a child of source that its parent
-// does not list.
+// Before Qt 6.8 the toolkit has no announcements. What Orca 43 speaks
+// wherever the focus is, is a notification that shows itself: it says
+// "notification" and the notification's name. Each message is given a
+// notification of its own, so that no client holds an old text for it; it
+// names source as its parent, which does not list it among its children.
 class NotificationAccessible final : public QAccessibleInterface {
 public:
     NotificationAccessible(QWidget& source, QString message) : source_(&source), message_(std::move(message)) {}

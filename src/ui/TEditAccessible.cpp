@@ -5,8 +5,6 @@
 
 #include <QFontMetrics>
 
-#include <algorithm>
-
 namespace ui {
 
 TEditAccessible::TEditAccessible(TEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}

@@ -120,7 +120,7 @@ TListBoxAccessible::~TListBoxAccessible()
     ForgetItems();
 }
 
-void TListBoxAccessible::InstallFactory()
+void TListBoxAccessible::installFactory()
 {
     InstallAccessibleFactory<TListBox, TListBoxAccessible>();
 }
