@@ -49,7 +49,7 @@ SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?\s*(?:\{|$)")
 
 
 def elf_hash(text):
-    """The symbol hash of the System V ABI, as its specification writes it."""
+    """The symbol hash of the System V ABI, in the ABI's own steps."""
     h = 0
     for byte in text.encode():
         h = (h << 4) + byte
