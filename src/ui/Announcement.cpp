@@ -1,6 +1,7 @@
 #include "ui/Announcement.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QPointer>
 #include <QWindow>
 
@@ -73,8 +74,14 @@ void Announce(QWidget& source, const QString& message) noexcept
     if (!QAccessible::isActive()) {
         return;
     }
+    // Told by the control with the keyboard focus, where the user acts:
+    // Orca 48 drops an event that follows one of its kind from the same
+    // program within 0.1 s (Enter held down, Clear pressed twice) unless it
+    // comes from the focused object.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget& teller = focus != nullptr && focus->window() == source.window() ? *focus : source;
     try {
-        Send(source, message);
+        Send(teller, message);
     } catch (const std::bad_alloc&) {
         // Not announced; the change itself stands and is seen.
     }

@@ -8,8 +8,8 @@ will not start beside another Orca of the same user), and reads what Orca
 speaks from its debug output. Then works the window by keyboard alone, as a
 hand does: types three names with Enter and hears each code line once, the
 focus staying in the edit box; Tabs round the controls and hears their
-names; arrows through the list and hears its lines; toggles All Caps and
-hears its state; presses Clear twice and hears each time, once, that the
+names; arrows through the list and hears its lines, and Ctrl+C confirmed;
+toggles All Caps and hears its state; presses Clear twice and hears each time, once, that the
 list is empty; comes back to the edit box and hears its whole text. What is
 checked is what a user must hear (names, lines, states), not Orca's
 sentences, which change between its versions. Everything it started is
@@ -316,6 +316,8 @@ def drive(orca, hand, env):
     # Line by line through the list, down and back.
     for key, line in [("Down", lines[1]), ("Down", lines[2]), ("Up", lines[1])]:
         press(key, hear=(f"the line {line!r} after {key}", words(line)))
+    # Ctrl+C, a chord, copies the line, which Orca confirms.
+    press("c", "ctrl", hear=("that the line was copied", re.compile(r"\bcopied\b", re.IGNORECASE)))
 
     # Save, the edit box (emptied by Get Code), Get Code, All Caps and its
     # state each time Space toggles it.
@@ -384,7 +386,7 @@ def main():
         orca.close()
         shutil.rmtree(home, ignore_errors=True)
     if status == 0:
-        print("PASS: Orca spoke the window, each new code line once, the controls, the lines, All Caps' states, "
+        print("PASS: Orca spoke the window, each new code line once, the controls, the lines, the copy, All Caps' states, "
               "the emptied list once each Clear and the edit box's whole text")
     return status
 
