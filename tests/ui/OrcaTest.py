@@ -268,11 +268,10 @@ def drive(orca, hand, env):
 
     def press(key, *modifiers, hear):
         """Presses the key and waits to hear what, found by pattern, as in
-        hear=(what, pattern); gives the mark from before the key."""
+        hear=(what, pattern); gives the index of what was heard."""
         mark = orca.mark()
         hand.press(key, *modifiers)
-        orca.hear(mark, *hear)
-        return mark
+        return orca.hear(mark, *hear)
 
     def tab_to(name):
         return press("Tab", hear=(f"the name {name!r}", words(name)))
@@ -280,22 +279,21 @@ def drive(orca, hand, env):
     def heard(mark, pattern):
         return [said for said in orca.since(mark) if pattern.search(said)]
 
-    def edit_box_heard_whole(mark, text, cut):
-        """The edit box is heard by its name, then with its whole text, never
-        cut short."""
+    def heard_whole(mark, text, cut):
+        """The edit box is heard as the focus comes to it: by its name, then
+        with its text, whole and not cut short."""
         named = orca.hear(mark, "the edit box's name", words("Text to hash"))
         orca.hear(named, f"the edit box's text {text!r}", words(text, cut))
         check(not heard(named, words(cut)), f"Orca read the edit box's text {text!r} as {cut!r}: "
               f"{heard(named, words(cut))}")
 
-    # At start the window and the edit box, with its text.
-    mark = orca.mark()
+    # At start the window and the edit box with its text; then each name
+    # with Enter: its code line is heard, once, and the focus is still in the
+    # edit box, whose next control is Get Code.
+    start = orca.mark()
     hand.xdotool("windowfocus", "--sync", window)
-    orca.hear(mark, "the window's name", words("Tavrenne"))
-    edit_box_heard_whole(mark, "Edit1", "Edit")
-
-    # Each name with Enter: its code line is heard, once, and the focus is
-    # still in the edit box, whose next control is Get Code.
+    orca.hear(start, "the window's name", words("Tavrenne"))
+    heard_whole(start, "Edit1", "Edit")
     names = ["printf", "_start", "main"]
     typed = orca.mark()
     for name in names:
@@ -310,8 +308,7 @@ def drive(orca, hand, env):
     lines = sorted((code_line(name) for name in names), key=lambda line: line.encode().lower())
     tab_to("All Caps")
     tab_to("Clear")
-    entered = tab_to("Hash codes")
-    orca.hear(entered, "the line the list's cursor is on", words(lines[0]))
+    orca.hear(tab_to("Hash codes"), "the line the list's cursor is on", words(lines[0]))
 
     # Line by line through the list, down and back.
     for key, line in [("Down", lines[1]), ("Down", lines[2]), ("Up", lines[1])]:
@@ -323,8 +320,7 @@ def drive(orca, hand, env):
     # state each time Space toggles it.
     for name in ["Save", "Text to hash", "Get Code"]:
         tab_to(name)
-    reached = tab_to("All Caps")
-    orca.hear(reached, "All Caps not checked", words("not checked"))
+    orca.hear(tab_to("All Caps"), "All Caps not checked", words("not checked"))
     press("space", hear=("All Caps checked", re.compile(r"(?<!not )(?<![\w$])checked(?![\w$])")))
     press("space", hear=("All Caps not checked", words("not checked")))
 
@@ -332,7 +328,8 @@ def drive(orca, hand, env):
     # list is said to be empty, once.
     tab_to("Clear")
     empty = re.compile(r"(?=.*(?<![\w$])Hash codes(?![\w$]))(?=.*(?<![\w$])empty(?![\w$]))", re.IGNORECASE)
-    cleared = press("space", hear=("that the list is empty, after Clear", empty))
+    cleared = orca.mark()
+    press("space", hear=("that the list is empty, after Clear", empty))
     press("space", hear=("that the list is empty, after Clear again", empty))
     tab_to("Hash codes")
     times = heard(cleared, empty)
@@ -344,9 +341,9 @@ def drive(orca, hand, env):
     tab_to("Text to hash")
     hand.type("printf")
     tab_to("Get Code")
-    mark = orca.mark()
+    back = orca.mark()
     hand.press("Tab", "shift")
-    edit_box_heard_whole(mark, "printf", "print")
+    heard_whole(back, "printf", "print")
 
 
 def main():
