@@ -9,11 +9,11 @@ speaks from its debug output. Then works the window by keyboard alone, as a
 hand does: types three names with Enter and hears each code line once, the
 focus staying in the edit box; Tabs round the controls and hears their
 names; arrows through the list and hears its lines, and Ctrl+C confirmed;
-toggles All Caps and hears its state; presses Clear twice and hears each time, once, that the
-list is empty; comes back to the edit box and hears its whole text. What is
-checked is what a user must hear (names, lines, states), not Orca's
-sentences, which change between its versions. Everything it started is
-ended on every path.
+toggles All Caps and hears its state; presses Clear twice and hears each
+time, once, that the list is empty; comes back to the edit box and hears
+its whole text. What is checked is what a user must hear (names, lines,
+states), not Orca's sentences, which change between its versions.
+Everything it started is ended on every path.
 
 Usage: OrcaTest.py PROGRAM
 Exits with 77 (skipped) where Orca cannot have a PID namespace of its own.
@@ -383,8 +383,8 @@ def main():
         orca.close()
         shutil.rmtree(home, ignore_errors=True)
     if status == 0:
-        print("PASS: Orca spoke the window, each new code line once, the controls, the lines, the copy, All Caps' states, "
-              "the emptied list once each Clear and the edit box's whole text")
+        print("PASS: Orca spoke the window, each new code line once, the controls, the lines, the copy, "
+              "All Caps' states, the emptied list once each Clear and the edit box's whole text")
     return status
 
 
