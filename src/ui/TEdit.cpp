@@ -1,5 +1,7 @@
 #include "ui/TEdit.h"
 
+#include "ui/TEditAccessible.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -37,7 +39,10 @@ QString FirstLine(const QString& text)
     return start == 0 && end == text.size() ? text : text.sliced(start, end - start);
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    TEditAccessible::installFactory();
+}
 
 void TEdit::PasteFirstLine(QClipboard::Mode mode)
 {

@@ -46,8 +46,9 @@ bool IsNavigationKey(int key)
 
 TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new CodeListModel(this))
 {
-    TListBoxAccessible::InstallFactory();
+    TListBoxAccessible::installFactory();
     setModel(items_);
+    TListBoxAccessible::announceChanges(*this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

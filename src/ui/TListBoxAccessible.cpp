@@ -1,5 +1,7 @@
 #include "ui/TListBoxAccessible.h"
 
+#include "ui/AccessibleFactory.h"
+#include "ui/Announcement.h"
 #include "ui/TListBox.h"
 
 #include <QAbstractItemModel>
@@ -102,14 +104,6 @@ private:
     int row_;
 };
 
-QAccessibleInterface* ListBoxFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TListBox::staticMetaObject.className()) && object->isWidgetType()) {
-        return new TListBoxAccessible(static_cast<TListBox*>(object));
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 TListBoxAccessible::TListBoxAccessible(TListBox* box) : QAccessibleWidget(box, QAccessible::List)
@@ -126,13 +120,27 @@ TListBoxAccessible::~TListBoxAccessible()
     ForgetItems();
 }
 
-void TListBoxAccessible::InstallFactory()
+void TListBoxAccessible::installFactory()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(ListBoxFactory);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleFactory<TListBox, TListBoxAccessible>();
+}
+
+void TListBoxAccessible::announceChanges(TListBox& box)
+{
+    // The model that speaks, which the view may have let go of.
+    const QAbstractItemModel* model = box.model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &box,
+                     [&box, model](const QModelIndex& /*parent*/, int first, int last) {
+                         // The line is made into text only when someone listens.
+                         if (first == last && QAccessible::isActive()) {
+                             Announce(box, model->index(first, 0).data().toString());
+                         }
+                     });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box, model] {
+        if (model->rowCount() == 0) {
+            Announce(box, QStringLiteral("%1 empty").arg(box.accessibleName()));
+        }
+    });
 }
 
 void* TListBoxAccessible::interface_cast(QAccessible::InterfaceType type)

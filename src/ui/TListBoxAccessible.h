@@ -54,7 +54,10 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
     // Lets the toolkit find this interface for every TListBox.
-    static void InstallFactory();
+    static void installFactory();
+    // Has screen readers speak each line added to box on its own (a line
+    // of Get Code, which leaves the focus in the edit box) and box emptied.
+    static void announceChanges(TListBox& box);
 
 private:
     TListBox* Box() const;

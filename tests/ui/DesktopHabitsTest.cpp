@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 class DesktopHabitsTest : public QObject {
     Q_OBJECT
@@ -165,6 +166,98 @@ private slots:
             QVERIFY(iface != nullptr);
             QCOMPARE(iface->role(), control.role);
             QCOMPARE(iface->text(QAccessible::Name), control.name);
+        }
+    }
+
+    void editBoxTextIsOneAttributeRun()
+    {
+        // The text has no attributes: at every offset its one run spans all
+        // of it, which is how a screen reader learns where the text ends.
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(form->Edit1)->textInterface();
+        QVERIFY(text != nullptr);
+        for (const QString& typed : {QString("Edit1"), QString("printf"), QString("a"), QString()}) {
+            form->Edit1->setText(typed);
+            QCOMPARE(text->characterCount(), typed.size());
+            QCOMPARE(text->text(0, text->characterCount()), typed);
+            for (int offset = 0; offset <= typed.size(); ++offset) {
+                int start = -1;
+                int end = -1;
+                QCOMPARE(text->attributes(offset, &start, &end), QString());
+                QVERIFY2(start == 0 && end == typed.size(),
+                         qPrintable(QString("%1 at %2: %3-%4").arg(typed).arg(offset).arg(start).arg(end)));
+            }
+        }
+    }
+
+    void editBoxTextFollowsTheEditBoxBothWays()
+    {
+        QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(form->Edit1);
+        QAccessibleTextInterface* text = edit->textInterface();
+        QAccessibleEditableTextInterface* editable = edit->editableTextInterface();
+        QVERIFY(text != nullptr && editable != nullptr);
+        QVERIFY(edit->state().editable && !edit->state().readOnly && edit->state().selectableText);
+
+        edit->setText(QAccessible::Value, "abcd");
+        QCOMPARE(form->Edit1->text(), QString("abcd"));
+        QCOMPARE(edit->text(QAccessible::Value), QString("abcd"));
+        QCOMPARE(edit->text(QAccessible::Name), QString("Text to hash"));
+
+        text->setSelection(0, 1, 3);
+        QCOMPARE(form->Edit1->selectedText(), QString("bc"));
+        QCOMPARE(text->selectionCount(), 1);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(1, 3));
+        text->addSelection(0, 1);
+        QCOMPARE(form->Edit1->selectedText(), QString("a"));
+        text->removeSelection(0);
+        QVERIFY(!form->Edit1->hasSelectedText());
+        QCOMPARE(text->selectionCount(), 0);
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 0));
+
+        text->setCursorPosition(2);
+        QCOMPARE(form->Edit1->cursorPosition(), 2);
+        form->Edit1->setCursorPosition(3);
+        QCOMPARE(text->cursorPosition(), 3);
+
+        editable->insertText(1, "XY");
+        QCOMPARE(form->Edit1->text(), QString("aXYbcd"));
+        editable->deleteText(1, 3);
+        QCOMPARE(form->Edit1->text(), QString("abcd"));
+        editable->replaceText(0, 2, "_");
+        QCOMPARE(form->Edit1->text(), QString("_cd"));
+
+        form->Edit1->setReadOnly(true);
+        QVERIFY(edit->state().readOnly && !edit->state().editable);
+    }
+
+    void editBoxCharactersAreWhereTheyAreShown()
+    {
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(form->Edit1)->textInterface();
+        const QRect box(form->Edit1->mapToGlobal(QPoint(0, 0)), form->Edit1->size());
+        // A short text, and one long enough to scroll with the cursor at its
+        // end: its last characters are shown, its first are not.
+        for (const QString& typed : {QString("printf"), QString(200, QChar(u'm')) + "printf"}) {
+            form->Edit1->setText(typed);
+            form->Edit1->end(false);
+            // The edit box scrolls its text as it paints it.
+            form->Edit1->repaint();
+            QCOMPARE(text->characterRect(-1), QRect());
+            QCOMPARE(text->characterRect(int(typed.size())), QRect());
+            QRect previous;
+            for (int offset = int(typed.size()) - 6; offset < typed.size(); ++offset) {
+                const QRect character = text->characterRect(offset);
+                const QString context = QString("%1 of %2 characters: ").arg(offset).arg(typed.size());
+                QVERIFY2(box.contains(character), qPrintable(context + "outside the edit box"));
+                QVERIFY2(previous.isNull() || character.left() >= previous.right(),
+                         qPrintable(context + "not after the one before"));
+                const QPoint inside(character.left() + character.width() / 4, character.center().y());
+                QVERIFY2(text->offsetAtPoint(inside) == offset, qPrintable(context + "another offset there"));
+                previous = character;
+            }
+            QCOMPARE(box.contains(text->characterRect(0)), typed.size() < 10);
         }
     }
 
