@@ -1,6 +1,8 @@
 #include "ui/TListBox.h"
 
+#include "hashcodes/LineSearch.h"
 #include "ui/TListBoxAccessible.h"
+#include "ui/TextBytes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -140,6 +142,41 @@ QModelIndex TListBox::indexAt(const QPoint& point) const
     }
     const qint64 row = static_cast<qint64>(TopRow()) + point.y() / RowHeight();
     return row < RowCount() ? model()->index(static_cast<int>(row), 0, rootIndex()) : QModelIndex();
+}
+
+void TListBox::keyboardSearch(const QString& search)
+{
+    const qint64 count = RowCount();
+    if (count == 0) {
+        return;
+    }
+    // What adds up and where the search starts are the toolkit's rules: a
+    // key after a pause starts a new text, searched from the line after the
+    // cursor's, and so is the same key typed over and over.
+    const QModelIndex current = currentIndex();
+    const bool paused = !sinceTyped_.isValid() || sinceTyped_.restart() > QApplication::keyboardInputInterval();
+    if (!sinceTyped_.isValid()) {
+        sinceTyped_.start();
+    }
+    bool fromNext = false;
+    if (search.isEmpty() || paused) {
+        typed_ = search;
+        fromNext = current.isValid();
+    } else {
+        typed_ += search;
+    }
+    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
+        fromNext = true;
+    }
+    qint64 from = current.isValid() ? current.row() : 0;
+    if (fromNext) {
+        from = from + 1 < count ? from + 1 : 0;
+    }
+    const std::optional<std::size_t> found =
+        hashcodes::NextLineStartingWith(items_->CodeLines(), ToBytes(typed_), static_cast<std::size_t>(from));
+    if (found) {
+        setCurrentIndex(model()->index(static_cast<int>(*found), 0, rootIndex()));
+    }
 }
 
 QModelIndex TListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers /*modifiers*/)

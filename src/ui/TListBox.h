@@ -3,6 +3,8 @@
 #include "ui/CodeListModel.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QString>
 
 namespace ui {
 
@@ -26,6 +28,11 @@ public:
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
+    // Type-ahead: keys typed in quick succession add up to one text, and the
+    // cursor goes to the next line that starts with it, ASCII case ignored,
+    // as the toolkit's own search goes; found by binary search in the sorted
+    // list instead of converting line after line.
+    void keyboardSearch(const QString& search) override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -60,6 +67,8 @@ private:
 
     CodeListModel* items_;
     bool enteringFocus_ = false;
+    QString typed_;
+    QElapsedTimer sinceTyped_;
 };
 
 }  // namespace ui
