@@ -26,12 +26,10 @@ std::size_t PartitionPoint(const CodeList& list, std::size_t first, std::size_t 
 
 std::optional<std::size_t> NextLineStartingWith(const CodeList& list, std::string_view prefix, std::size_t from)
 {
-    const std::size_t begin = PartitionPoint(list, 0, list.Count(), [prefix](std::string_view line) {
-        return CompareStart(line, prefix) < 0;
-    });
-    const std::size_t end = PartitionPoint(list, begin, list.Count(), [prefix](std::string_view line) {
-        return CompareStart(line, prefix) == 0;
-    });
+    const std::size_t begin = PartitionPoint(
+        list, 0, list.Count(), [prefix](std::string_view line) { return CompareStart(line, prefix) < 0; });
+    const std::size_t end = PartitionPoint(list, begin, list.Count(),
+                                           [prefix](std::string_view line) { return CompareStart(line, prefix) == 0; });
     if (begin == end) {
         return std::nullopt;
     }

@@ -1,7 +1,7 @@
 #include "ui/CodeListModel.h"
 
 #include "ui/TextBytes.h"
-#include "ui/TextPrefix.h"
+#include "ui/TextEnds.h"
 
 #include <limits>
 

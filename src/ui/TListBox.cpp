@@ -1,6 +1,8 @@
 #include "ui/TListBox.h"
 
 #include "hashcodes/LineSearch.h"
+#include "ui/CodeLineRow.h"
+#include "ui/ItemTextColour.h"
 #include "ui/TListBoxAccessible.h"
 #include "ui/TextBytes.h"
 
@@ -19,11 +21,6 @@
 namespace ui {
 
 namespace {
-
-// A row shows a line from at most this many bytes of it, more than the
-// widest screen could show: the rest of a very long line would only cost
-// time to convert and lay out, unseen.
-constexpr std::size_t paintedBytes = 4096;
 
 // A pixel offset given to the toolkit, which adds positions on screen to it
 // in int: far enough for any offset that matters, with room to spare.
@@ -314,29 +311,31 @@ void TListBox::selectionChanged(const QItemSelection& selected, const QItemSelec
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const QStyle::State viewState = option.state;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int height = RowHeight();
     const qint64 top = TopRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
     const qint64 lastRow = std::min<qint64>(RowCount() - 1, top + event->rect().bottom() / height);
-    const QPalette& colours = palette();
     const QModelIndex current = currentIndex();
     for (qint64 row = firstRow; row <= lastRow; ++row) {
+        // The style draws the item, its text aside, as it draws a stock
+        // list's; the row draws the text where the style puts an item's.
         const QModelIndex index = model()->index(static_cast<int>(row), 0, rootIndex());
-        const QRect area(0, static_cast<int>(RowTop(row)), viewport()->width(), height);
-        const bool selected = selectionModel()->isSelected(index);
-        if (selected) {
-            painter.fillRect(area, colours.brush(QPalette::Highlight));
-        }
-        painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QString text = items_->LineStart(index.row(), paintedBytes);
-        painter.drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        if (index == current && hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = area;
-            focus.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-        }
+        option.rect = QRect(0, static_cast<int>(RowTop(row)), viewport()->width(), height);
+        option.index = index;
+        option.state = viewState;
+        option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+        option.state.setFlag(QStyle::State_HasFocus, index == current && hasFocus());
+        option.state.setFlag(QStyle::State_MouseOver, index == hovered_);
+        style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
+        const QRect area =
+            style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
+        const CodeLineRow shown(items_->CodeLines().Line(static_cast<std::size_t>(row)), option.font, area.width());
+        shown.Draw(painter, area, ItemTextColour(option, *this));
     }
 }
 
@@ -399,10 +398,33 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event)
 
 bool TListBox::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
+    switch (event->type()) {
+    case QEvent::Resize:
         updateGeometries();
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        // Where the style shows the row under the pointer (it asks for hover
+        // events when it does).
+        Hover(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::HoverLeave:
+        Hover({});
+        break;
+    default:
+        break;
     }
     return QAbstractItemView::viewportEvent(event);
+}
+
+void TListBox::Hover(const QModelIndex& index)
+{
+    if (index == hovered_) {
+        return;
+    }
+    viewport()->update(visualRect(hovered_));
+    viewport()->update(visualRect(index));
+    hovered_ = index;
 }
 
 void TListBox::changeEvent(QEvent* event)

@@ -64,9 +64,12 @@ private:
     // top lie further than int reaches.
     qint64 RowTop(qint64 row) const;
     void AnnounceFocus(const QModelIndex& index);
+    void Hover(const QModelIndex& index);
 
     CodeListModel* items_;
     bool enteringFocus_ = false;
+    // The line under the pointer, followed as lines come and go.
+    QPersistentModelIndex hovered_;
     QString typed_;
     QElapsedTimer sinceTyped_;
 };

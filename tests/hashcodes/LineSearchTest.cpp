@@ -54,8 +54,8 @@ TEST(NextLineStartingWith, LandsOnTheFirstMatchAtOrAfterThePlace)
 {
     // Sorted: _start, ABC, abc, abd, apple, b, Banana, bb, bbb, c, then E
     // acute and e acute (0xC3 0x89, 0xC3 0xA9).
-    const CodeList list = ListOf({"abd", "apple", "b", "Banana", "bb", "bbb", "c", "_start", "abc", "ABC",
-                                  "\xC3\xA9", "\xC3\x89"});
+    const CodeList list =
+        ListOf({"abd", "apple", "b", "Banana", "bb", "bbb", "c", "_start", "abc", "ABC", "\xC3\xA9", "\xC3\x89"});
     struct Case {
         const char* what;
         std::string_view prefix;

@@ -44,23 +44,37 @@ public:
     {
         return Any(slot, [this](QRgb pixel) { return pixel != base_; });
     }
+    // Whether the row's background is the selection's: the style paints it
+    // in the palette's highlight colour, or in shades near it.
     bool Highlighted(int slot) const
     {
-        return Any(slot, [this](QRgb pixel) { return pixel == highlight_; });
+        const auto near = [this](QRgb pixel) {
+            return std::abs(qRed(pixel) - qRed(highlight_)) <= 16 &&
+                   std::abs(qGreen(pixel) - qGreen(highlight_)) <= 16 &&
+                   std::abs(qBlue(pixel) - qBlue(highlight_)) <= 16;
+        };
+        return 2 * Count(slot, near) > Count(slot, [](QRgb) { return true; });
     }
 
 private:
     template <typename Test>
     bool Any(int slot, Test test) const
     {
-        for (int y = slot * height_; y < (slot + 1) * height_; ++y) {
+        return Count(slot, test) > 0;
+    }
+
+    // How many of the row's pixels pass the test; rows are cut to the
+    // viewport.
+    template <typename Test>
+    int Count(int slot, Test test) const
+    {
+        int count = 0;
+        for (int y = slot * height_; y < std::min((slot + 1) * height_, image_.height()); ++y) {
             for (int x = 0; x < image_.width(); ++x) {
-                if (test(image_.pixel(x, y))) {
-                    return true;
-                }
+                count += test(image_.pixel(x, y)) ? 1 : 0;
             }
         }
-        return false;
+        return count;
     }
 
     QImage image_;

@@ -1,8 +1,8 @@
-// How much of a line a row paints: a bounded start of its bytes, never a
-// piece of a character.
+// How much of a line a row paints: a bounded start and end of its bytes,
+// never a piece of a character.
 
 #include "ui/CodeListModel.h"
-#include "ui/TextPrefix.h"
+#include "ui/TextEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +44,46 @@ TEST(Utf8Prefix, CutsBeforeACharacterNeverInsideOne)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ui::Utf8Prefix(c.text, c.most), c.prefix) << "most " << c.most << " of " << c.text.size();
+    }
+}
+
+TEST(Utf8Suffix, CutsAfterACharacterNeverInsideOne)
+{
+    struct Case {
+        std::string_view text;
+        std::size_t most;
+        std::string_view suffix;
+    };
+    const Case cases[] = {
+        {"", 4, ""},
+        {"abc", 4, "abc"},
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, "bcde"},
+        {"abc", 0, ""},
+        // Two-byte e acute: the cut falls before it, or inside it.
+        {"a\xC3\xA9yz", 4, "\xC3\xA9yz"},
+        {"\xC3\xA9xyz", 4, "xyz"},
+        // Three-byte CJK character, cut before each of its bytes.
+        {"a\xE6\x97\xA5z", 1, "z"},
+        {"a\xE6\x97\xA5z", 2, "z"},
+        {"a\xE6\x97\xA5z", 3, "z"},
+        {"a\xE6\x97\xA5z", 4, "\xE6\x97\xA5z"},
+        // Four-byte emoji, cut inside it at each place.
+        {"!\xF0\x9F\x98\x80", 1, ""},
+        {"!\xF0\x9F\x98\x80", 2, ""},
+        {"!\xF0\x9F\x98\x80", 3, ""},
+        {"!\xF0\x9F\x98\x80", 4, "\xF0\x9F\x98\x80"},
+        {"\xF0\x9F\x98\x80x", 4, "x"},
+        // Not UTF-8: stray continuation bytes are cut where the count ends.
+        {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},
+        {"\x80\x80\x80\x80"
+         "a",
+         4,
+         "\x80\x80\x80"
+         "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::Utf8Suffix(c.text, c.most), c.suffix) << "most " << c.most << " of " << c.text.size();
     }
 }
 
