@@ -5,11 +5,14 @@
 #include "ui/TextEnds.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ui {
 
@@ -32,24 +35,32 @@ int Ceil(qreal width)
     return static_cast<int>(std::ceil(width));
 }
 
-QFont MarkFont(const QFont& font)
-{
-    QFont smaller = font;
-    if (font.pixelSize() > 0) {
-        smaller.setPixelSize(std::max(1, font.pixelSize() * 3 / 4));
-    } else {
-        smaller.setPointSizeF(font.pointSizeF() * 3 / 4);
+// How a mark is set: its letters smaller than the text's, with a little room
+// on each side for its frame, which the isolate's controls around it make.
+struct MarkStyle {
+    explicit MarkStyle(const QFont& font)
+    {
+        QFont smaller = font;
+        if (font.pixelSize() > 0) {
+            smaller.setPixelSize(std::max(1, font.pixelSize() * 4 / 5));
+        } else {
+            smaller.setPointSizeF(font.pointSizeF() * 4 / 5);
+        }
+        letters.setFont(smaller);
+        room = std::max<qreal>(1, std::round(QFontMetricsF(smaller).height() / 6));
+        sides.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        sides.setFontLetterSpacing(room);
     }
-    return smaller;
-}
+
+    QTextCharFormat letters;
+    QTextCharFormat sides;
+    qreal room = 1;
+};
 
 // Lays out and measures pieces of one row's text in one font and direction.
 class Typesetter {
 public:
-    Typesetter(const QFont& font, Qt::LayoutDirection direction) : font_(font), direction_(direction)
-    {
-        markFormat_.setFont(MarkFont(font));
-    }
+    Typesetter(const QFont& font, Qt::LayoutDirection direction) : font_(font), direction_(direction), marks_(font) {}
 
     // One line of the text; with a width, the start of it that fits there.
     std::unique_ptr<QTextLayout> LayOut(const MarkedText& text, qreal width = -1) const
@@ -61,7 +72,11 @@ public:
         layout->setTextOption(option);
         QList<QTextLayout::FormatRange> formats;
         for (const MarkedText::Mark& mark : text.Marks()) {
-            formats.append({static_cast<int>(mark.start), static_cast<int>(mark.length), markFormat_});
+            const auto start = static_cast<int>(mark.start);
+            const auto length = static_cast<int>(mark.length);
+            formats.append({start - 1, 1, marks_.sides});
+            formats.append({start, length, marks_.letters});
+            formats.append({start + length, 1, marks_.sides});
         }
         layout->setFormats(formats);
         layout->beginLayout();
@@ -109,9 +124,8 @@ public:
             }
             // The narrower the later it starts: the first cut that fits.
             const std::vector<qsizetype> cuts = text.Cuts(start, text.Size());
-            const auto first = std::partition_point(cuts.begin(), cuts.end() - 1, [&](qsizetype cut) {
-                return Width(text.Mid(cut, text.Size())) > width;
-            });
+            const auto first = std::partition_point(
+                cuts.begin(), cuts.end() - 1, [&](qsizetype cut) { return Width(text.Mid(cut, text.Size())) > width; });
             return *first;
         }
     }
@@ -119,8 +133,25 @@ public:
 private:
     QFont font_;
     Qt::LayoutDirection direction_;
-    QTextCharFormat markFormat_;
+    MarkStyle marks_;
 };
+
+// From where to where a mark is drawn in the line: its letters, by the
+// places and advances of their glyphs, and the room on their sides.
+std::pair<qreal, qreal> Extent(const QTextLine& line, const MarkedText::Mark& mark, qreal room)
+{
+    qreal left = std::numeric_limits<qreal>::max();
+    qreal right = std::numeric_limits<qreal>::lowest();
+    for (const QGlyphRun& run : line.glyphRuns(static_cast<int>(mark.start), static_cast<int>(mark.length))) {
+        const QList<QPointF> places = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype glyph = 0; glyph < places.size(); ++glyph) {
+            left = std::min(left, places[glyph].x());
+            right = std::max(right, places[glyph].x() + advances[glyph].x());
+        }
+    }
+    return left <= right ? std::pair(left - room, right + room) : std::pair<qreal, qreal>(0, 0);
+}
 
 qreal Advance(const QTextLayout& layout)
 {
@@ -173,6 +204,7 @@ void CodeLineRow::Draw(QPainter& painter, const QRect& area, const QColor& ink) 
 {
     const int baseline = area.top() + Baseline(area.height());
     const QFontMetrics metrics(font_);
+    const qreal markRoom = MarkStyle(font_).room;
     painter.save();
     painter.setPen(ink);
     painter.setClipRect(QRect(area.left(), area.top(), textWidth_, area.height()), Qt::IntersectClip);
@@ -190,12 +222,8 @@ void CodeLineRow::Draw(QPainter& painter, const QRect& area, const QColor& ink) 
         painter.setPen(QPen(frame, 1));
         painter.setBrush(fill);
         for (const MarkedText::Mark& mark : shown_.Marks()) {
-            int first = static_cast<int>(mark.start);
-            int last = static_cast<int>(mark.start + mark.length - 1);
-            const qreal left = line.cursorToX(&first, QTextLine::Leading);
-            const qreal right = line.cursorToX(&last, QTextLine::Trailing);
-            const QRectF box(origin.x() + std::min(left, right), baseline - metrics.ascent(), std::abs(right - left),
-                             metrics.height());
+            const auto [left, right] = Extent(line, mark, markRoom);
+            const QRectF box(origin.x() + left, baseline - metrics.ascent(), right - left, metrics.height());
             painter.drawRoundedRect(box.adjusted(0.5, 1.5, -0.5, -1.5), 2, 2);
         }
         painter.restore();

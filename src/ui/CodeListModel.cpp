@@ -1,7 +1,6 @@
 #include "ui/CodeListModel.h"
 
 #include "ui/TextBytes.h"
-#include "ui/TextEnds.h"
 
 #include <limits>
 
@@ -20,11 +19,6 @@ QVariant CodeListModel::data(const QModelIndex& index, int role) const
         return {};
     }
     return FromBytes(lines_.Line(static_cast<std::size_t>(index.row())));
-}
-
-QString CodeListModel::LineStart(int row, std::size_t bytes) const
-{
-    return FromBytes(Utf8Prefix(lines_.Line(static_cast<std::size_t>(row)), bytes));
 }
 
 void CodeListModel::AddCodeLine(std::string line)

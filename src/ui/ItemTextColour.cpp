@@ -97,8 +97,8 @@ QColor ItemTextColour(const QStyleOptionViewItem& option, const QWidget& widget)
         QPainter painter(&device);
         widget.style()->drawControl(QStyle::CE_ItemViewItem, &probe, &painter, &widget);
     }
-    const QPalette::ColorRole role = (option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText
-                                                                                   : QPalette::Text;
+    const QPalette::ColorRole role =
+        (option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
     return device.TextColour().value_or(option.palette.color(role));
 }
 

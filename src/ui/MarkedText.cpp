@@ -2,6 +2,8 @@
 
 #include "ui/VisibleMarks.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace ui {
@@ -16,6 +18,7 @@ constexpr QChar popDirectionalIsolate = u'\u2069';
 MarkedText::MarkedText(QStringView text)
 {
     shown_.reserve(text.size());
+    qsizetype plain = 0;  // where the characters not yet appended start
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text[i].unicode();
         qsizetype units = 1;
@@ -24,16 +27,17 @@ MarkedText::MarkedText(QStringView text)
             units = 2;
         }
         const std::string_view mark = VisibleMark(character);
-        if (mark.empty()) {
-            shown_.append(text.mid(i, units));
-        } else {
+        if (!mark.empty()) {
+            shown_.append(text.mid(plain, i - plain));
             shown_.append(leftToRightIsolate);
             marks_.push_back({shown_.size(), static_cast<qsizetype>(mark.size())});
             shown_.append(QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())));
             shown_.append(popDirectionalIsolate);
+            plain = i + units;
         }
         i += units - 1;
     }
+    shown_.append(text.mid(plain));
 }
 
 MarkedText MarkedText::Mid(qsizetype from, qsizetype to) const
@@ -54,7 +58,6 @@ void MarkedText::Append(const MarkedText& more)
         marks_.push_back({mark.start + shown_.size(), mark.length});
     }
     shown_.append(more.shown_);
-    characters_ = QTextBoundaryFinder();
 }
 
 bool MarkedText::InsideMark(qsizetype position) const
@@ -69,26 +72,30 @@ bool MarkedText::InsideMark(qsizetype position) const
     return position <= mark.start + mark.length;
 }
 
-bool MarkedText::MayCut(qsizetype position) const
+std::vector<bool> MarkedText::Boundaries(qsizetype from, qsizetype to) const
 {
-    if (position <= 0 || position >= shown_.size()) {
-        return true;
+    // Whether a character ends at a place depends on the one after it and on
+    // a few before it (only runs of flags' letters or of marks attached to an
+    // emoji longer than the context reach further).
+    constexpr qsizetype context = 32;
+    const qsizetype first = std::max<qsizetype>(0, from - context);
+    const qsizetype last = std::min(shown_.size(), to + 2);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown_.constData() + first, last - first);
+    std::vector<bool> boundaries;
+    for (qsizetype position = from; position <= to; ++position) {
+        characters.setPosition(position - first);
+        boundaries.push_back(position <= 0 || position >= shown_.size() ||
+                             (characters.isAtBoundary() && !InsideMark(position)));
     }
-    if (InsideMark(position)) {
-        return false;
-    }
-    if (!characters_.isValid()) {
-        characters_ = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, shown_);
-    }
-    characters_.setPosition(position);
-    return characters_.isAtBoundary();
+    return boundaries;
 }
 
 std::vector<qsizetype> MarkedText::Cuts(qsizetype from, qsizetype to) const
 {
     std::vector<qsizetype> cuts;
+    const std::vector<bool> boundaries = Boundaries(from, to);
     for (qsizetype position = from; position <= to; ++position) {
-        if (MayCut(position)) {
+        if (boundaries[static_cast<std::size_t>(position - from)]) {
             cuts.push_back(position);
         }
     }
@@ -98,10 +105,17 @@ std::vector<qsizetype> MarkedText::Cuts(qsizetype from, qsizetype to) const
 qsizetype MarkedText::CutAtOrBefore(qsizetype position) const
 {
     position = std::clamp<qsizetype>(position, 0, shown_.size());
-    while (!MayCut(position)) {
-        --position;
+    for (;;) {
+        // Looked for in steps of a few places back.
+        const qsizetype from = std::max<qsizetype>(0, position - 8);
+        const std::vector<bool> boundaries = Boundaries(from, position);
+        for (qsizetype place = position; place >= from; --place) {
+            if (boundaries[static_cast<std::size_t>(place - from)]) {
+                return place;
+            }
+        }
+        position = from - 1;
     }
-    return position;
 }
 
 }  // namespace ui

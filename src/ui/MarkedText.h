@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 #include <vector>
 
@@ -40,11 +39,11 @@ public:
 
 private:
     bool InsideMark(qsizetype position) const;
-    bool MayCut(qsizetype position) const;
+    // For each place in [from, to], whether the text may be cut there.
+    std::vector<bool> Boundaries(qsizetype from, qsizetype to) const;
 
     QString shown_;
     std::vector<Mark> marks_;
-    mutable QTextBoundaryFinder characters_;
 };
 
 }  // namespace ui

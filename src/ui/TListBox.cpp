@@ -2,6 +2,7 @@
 
 #include "hashcodes/LineSearch.h"
 #include "ui/CodeLineRow.h"
+#include "ui/CodeLineToolTip.h"
 #include "ui/ItemTextColour.h"
 #include "ui/TListBoxAccessible.h"
 #include "ui/TextBytes.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
@@ -308,34 +310,50 @@ void TListBox::selectionChanged(const QItemSelection& selected, const QItemSelec
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 
+QStyleOptionViewItem TListBox::RowOption(qint64 row) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // An item with a text, as a stock list's is, for the style's layout of
+    // the item; a blank one, as the row draws the text itself.
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral(" ");
+    // Styles that ask which view an item is in select a list's whole row
+    // (the toolkit's own list view); KeyBox is one, if not by class.
+    option.showDecorationSelected = true;
+    const QModelIndex index = model()->index(static_cast<int>(row), 0, rootIndex());
+    option.rect = QRect(0, static_cast<int>(RowTop(row)), viewport()->width(), RowHeight());
+    option.index = index;
+    option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+    option.state.setFlag(QStyle::State_HasFocus, index == currentIndex() && hasFocus());
+    option.state.setFlag(QStyle::State_MouseOver, index == hovered_);
+    return option;
+}
+
+QRect TListBox::TextArea(const QStyleOptionViewItem& option) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
+}
+
+CodeLineRow TListBox::LaidOut(qint64 row, const QStyleOptionViewItem& option) const
+{
+    return {items_->CodeLines().Line(static_cast<std::size_t>(row)), option.font, TextArea(option).width()};
+}
+
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    const QStyle::State viewState = option.state;
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int height = RowHeight();
     const qint64 top = TopRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
     const qint64 lastRow = std::min<qint64>(RowCount() - 1, top + event->rect().bottom() / height);
-    const QModelIndex current = currentIndex();
     for (qint64 row = firstRow; row <= lastRow; ++row) {
         // The style draws the item, its text aside, as it draws a stock
         // list's; the row draws the text where the style puts an item's.
-        const QModelIndex index = model()->index(static_cast<int>(row), 0, rootIndex());
-        option.rect = QRect(0, static_cast<int>(RowTop(row)), viewport()->width(), height);
-        option.index = index;
-        option.state = viewState;
-        option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
-        option.state.setFlag(QStyle::State_HasFocus, index == current && hasFocus());
-        option.state.setFlag(QStyle::State_MouseOver, index == hovered_);
+        const QStyleOptionViewItem option = RowOption(row);
         style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
-        const QRect area =
-            style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
-        const CodeLineRow shown(items_->CodeLines().Line(static_cast<std::size_t>(row)), option.font, area.width());
-        shown.Draw(painter, area, ItemTextColour(option, *this));
+        LaidOut(row, option).Draw(painter, TextArea(option), ItemTextColour(option, *this));
     }
 }
 
@@ -411,10 +429,27 @@ bool TListBox::viewportEvent(QEvent* event)
     case QEvent::HoverLeave:
         Hover({});
         break;
+    case QEvent::ToolTip:
+        ShowToolTip(*static_cast<QHelpEvent*>(event));
+        return true;
     default:
         break;
     }
     return QAbstractItemView::viewportEvent(event);
+}
+
+void TListBox::ShowToolTip(const QHelpEvent& event)
+{
+    // Only a row that does not show its whole line has one.
+    const QModelIndex index = indexAt(event.pos());
+    if (index.isValid() && LaidOut(index.row(), RowOption(index.row())).Elided()) {
+        QToolTip::showText(
+            event.globalPos(),
+            CodeLineToolTip(items_->CodeLines().Line(static_cast<std::size_t>(index.row())), QToolTip::palette()),
+            viewport(), visualRect(index));
+    } else {
+        QToolTip::hideText();
+    }
 }
 
 void TListBox::Hover(const QModelIndex& index)

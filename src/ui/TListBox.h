@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/CodeLineRow.h"
 #include "ui/CodeListModel.h"
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QString>
+#include <QStyleOptionViewItem>
 
 namespace ui {
 
@@ -65,6 +68,12 @@ private:
     qint64 RowTop(qint64 row) const;
     void AnnounceFocus(const QModelIndex& index);
     void Hover(const QModelIndex& index);
+    void ShowToolTip(const QHelpEvent& event);
+    // A row's item as the style is given it to draw.
+    QStyleOptionViewItem RowOption(qint64 row) const;
+    // Where the style puts the item's text, less the margin it keeps there.
+    QRect TextArea(const QStyleOptionViewItem& option) const;
+    CodeLineRow LaidOut(qint64 row, const QStyleOptionViewItem& option) const;
 
     CodeListModel* items_;
     bool enteringFocus_ = false;

@@ -1,5 +1,5 @@
 // How much of a line a row paints: a bounded start and end of its bytes,
-// never a piece of a character.
+// never a piece of a character; what is copied is the whole line.
 
 #include "ui/CodeListModel.h"
 #include "ui/TextEnds.h"
@@ -87,23 +87,19 @@ TEST(Utf8Suffix, CutsAfterACharacterNeverInsideOne)
     }
 }
 
-TEST(LineStart, ConvertsOnlyTheStartOfALongLine)
+TEST(CodeListModel, GivesTheWholeLineToCopyAndToReaders)
 {
     ui::CodeListModel model;
-    // A 16 MiB line of two-byte characters after one ASCII letter: every
-    // cut at an odd count of bytes would split a character.
+    // A 16 MiB line of two-byte characters after one ASCII letter.
     std::string line = "x";
     for (int i = 0; i < (8 << 20); ++i) {
         line += "\xC3\xA9";
     }
     model.AddCodeLine(line);
-    const QString start = model.LineStart(0, 4096);
-    EXPECT_EQ(start.size(), 1 + 4094 / 2);
-    EXPECT_EQ(start.front(), QChar(u'x'));
-    EXPECT_EQ(start.back(), QChar(u'\u00E9'));
-    EXPECT_EQ(start.count(QChar(QChar::ReplacementCharacter)), 0);
-    // What is copied and read out is the whole line.
-    EXPECT_EQ(model.index(0, 0).data().toString().size(), qsizetype(1 + (8 << 20)));
+    const QString whole = model.index(0, 0).data().toString();
+    EXPECT_EQ(whole.size(), qsizetype(1 + (8 << 20)));
+    EXPECT_EQ(whole.front(), QChar(u'x'));
+    EXPECT_EQ(whole.back(), QChar(u'\u00E9'));
 }
 
 }  // namespace
