@@ -136,6 +136,9 @@ private slots:
         checker = ListChecker(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // With no window manager to activate it (X11 under Xvfb).
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
     void cleanup()
