@@ -6,6 +6,13 @@
 
 namespace ui {
 
+namespace {
+
+// The program's name on the desktop: its desktop entry's, and its icon's.
+constexpr QStringView desktopId = u"io.github.tavrenne.Tavrenne";
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) : startup_(argc, argv), application_(argc, argv)
 {
     startup_.Release();
@@ -13,7 +20,14 @@ TApplication::TApplication(int& argc, char** argv) : startup_(argc, argv), appli
     QApplication::setQuitOnLastWindowClosed(true);
     // Ties the window to its desktop entry and icon where the desktop asks
     // the program (Wayland) rather than the window's class.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrenne.Tavrenne"));
+    QGuiApplication::setDesktopFileName(desktopId.toString());
+    // Where the window carries its own icon (X11).
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+QIcon TApplication::ProgramIcon()
+{
+    return QIcon::fromTheme(desktopId.toString(), QIcon(QStringLiteral(":/tavrenne/%1.svg").arg(desktopId)));
 }
 
 int TApplication::Run()

@@ -3,6 +3,7 @@
 #include "ui/WindowSystemGuard.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ public:
 
     // The title of the error box, derived from the executable's file name.
     static QString Title();
+
+    // The icon theme's icon by the program's desktop id; the shipped one
+    // where the theme has none.
+    static QIcon ProgramIcon();
 
 private:
     // Made before the application object, released once it stands.
