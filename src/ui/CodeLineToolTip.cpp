@@ -41,7 +41,8 @@ QString Wrapped(const MarkedText& text, const QString& markStyle)
     };
     for (const MarkedText::Mark& mark : text.Marks()) {
         plainUpTo(mark.start);
-        rich += QStringLiteral("<span style=\"%1\">%2</span>").arg(markStyle, text.Shown().mid(mark.start, mark.length));
+        rich +=
+            QStringLiteral("<span style=\"%1\">%2</span>").arg(markStyle, text.Shown().mid(mark.start, mark.length));
         done = mark.start + mark.length;
     }
     plainUpTo(text.Size());

@@ -152,20 +152,21 @@ QString WithMarks(const QString& text)
         if (mark.empty()) {
             shown += QString::fromUcs4(&character, 1);
         } else {
-            shown += leftToRightIsolate + QString::fromLatin1(mark.data(), qsizetype(mark.size())) +
-                     popDirectionalIsolate;
+            shown +=
+                leftToRightIsolate + QString::fromLatin1(mark.data(), qsizetype(mark.size())) + popDirectionalIsolate;
         }
     }
     return shown;
 }
 
 // Texts in the scripts and with the characters a row must show rightly.
-const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";                 // shalom
-const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";         // marhaba
-const std::string devanagari = "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D"
-                               "\xE0\xA4\xA4\xE0\xA5\x87";                     // namaste
+const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";          // shalom
+const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // marhaba
+const std::string devanagari =
+    "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D"
+    "\xE0\xA4\xA4\xE0\xA5\x87";                                                   // namaste
 const std::string technologist = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB";  // woman, ZWJ, laptop
-const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";                     // F, R
+const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";                      // F, R
 const std::string zwsp = "\xE2\x80\x8B";
 const std::string bom = "\xEF\xBB\xBF";
 const std::string rlo = "\xE2\x80\xAE";
@@ -196,7 +197,8 @@ private:
     RowPixels Row(int row) const
     {
         const int height = form->KeyBox->fontMetrics().height();
-        return {form->KeyBox->viewport()->grab(QRect(0, row * height, form->KeyBox->viewport()->width(), height))
+        return {form->KeyBox->viewport()
+                    ->grab(QRect(0, row * height, form->KeyBox->viewport()->width(), height))
                     .toImage()
                     .convertToFormat(QImage::Format_RGB32),
                 form->KeyBox->palette().color(QPalette::Base)};
@@ -204,14 +206,24 @@ private:
 
     QColor Ink() const { return form->KeyBox->palette().color(QPalette::Text); }
 
+    // For what needs the keyboard's focus or the clipboard; on X11 no
+    // window manager activates the window.
+    void Activate()
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // The Wayland compositor the tests run under (Weston, headless) has no
+    // seat: no keyboard to give the focus with, no clipboard.
+    static bool HasKeyboard() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+
 private slots:
     void init()
     {
         form = std::make_unique<TForm1>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
     void cleanup() { form.reset(); }
@@ -346,16 +358,25 @@ private slots:
     {
         QTest::addColumn<std::string>("text");
         QTest::addColumn<std::string>("withoutThem");
-        QTest::newRow("a tab") << "a\tb"s << "a b"s;
-        QTest::newRow("a zero width space inside a word") << "pri" + zwsp + "ntf" << "printf"s;
-        QTest::newRow("a byte order mark") << bom + "bom" << "bom"s;
-        QTest::newRow("a right-to-left override") << rlo + "abc" << "abc"s;
-        QTest::newRow("a soft hyphen") << "ab" + shy + "cd" << "abcd"s;
-        QTest::newRow("NUL") << "a\0b"s << "ab"s;
-        QTest::newRow("DEL and a C1 control") << "a\x7F" + nel + "b" << "ab"s;
-        QTest::newRow("two tabs") << "a\t\tb"s << "a\tb"s;
+        QTest::newRow("a tab") << "a\tb"s
+                               << "a b"s;
+        QTest::newRow("a zero width space inside a word") << "pri" + zwsp + "ntf"
+                                                          << "printf"s;
+        QTest::newRow("a byte order mark") << bom + "bom"
+                                           << "bom"s;
+        QTest::newRow("a right-to-left override") << rlo + "abc"
+                                                  << "abc"s;
+        QTest::newRow("a soft hyphen") << "ab" + shy + "cd"
+                                       << "abcd"s;
+        QTest::newRow("NUL") << "a\0b"s
+                             << "ab"s;
+        QTest::newRow("DEL and a C1 control") << "a\x7F" + nel + "b"
+                                              << "ab"s;
+        QTest::newRow("two tabs") << "a\t\tb"s
+                                  << "a\tb"s;
         QTest::newRow("in right-to-left text") << hebrew.substr(0, 4) + "\t" + hebrew.substr(4) << hebrew;
-        QTest::newRow("a line separator") << "a" + lineSeparator + "b" << "ab"s;
+        QTest::newRow("a line separator") << "a" + lineSeparator + "b"
+                                          << "ab"s;
     }
 
     void marksStandWhereTheInvisibleCharactersAre()
@@ -376,6 +397,10 @@ private slots:
 
     void copyKeepsTheRealText()
     {
+        if (!HasKeyboard()) {
+            QSKIP("no clipboard without a seat");
+        }
+        Activate();
         const std::string text = "a\t" + zwsp + bom + rlo + "b\0c"s;
         ShowAlone(text, 237);
         form->KeyBox->setCurrentIndex(form->KeyBox->model()->index(0, 0));
@@ -418,9 +443,8 @@ private slots:
                 }
             }
         }
-        QVERIFY2(firstInk >= plainStart + 25, qPrintable(QString("text from %1, %2 without padding")
-                                                              .arg(firstInk)
-                                                              .arg(plainStart)));
+        QVERIFY2(firstInk >= plainStart + 25,
+                 qPrintable(QString("text from %1, %2 without padding").arg(firstInk).arg(plainStart)));
         // The row not selected keeps the list's colours.
         QCOMPARE(Row(1).Image().pixel(1, 1), form->KeyBox->palette().color(QPalette::Base).rgb());
     }
@@ -448,6 +472,12 @@ private slots:
         QFETCH(QString, style);
         QFETCH(QString, sheet);
         QFETCH(bool, focus);
+        if (focus && !HasKeyboard()) {
+            QSKIP("no focus without a seat");
+        }
+        if (focus) {
+            Activate();
+        }
         // The same line, the same font, size, selection and focus in a stock
         // list: where neither draws text, the pixels are the same.
         QStyle* theStyle = QStyleFactory::create(style);
