@@ -21,8 +21,6 @@ TApplication::TApplication(int& argc, char** argv) : startup_(argc, argv), appli
     // Ties the window to its desktop entry and icon where the desktop asks
     // the program (Wayland) rather than the window's class.
     QGuiApplication::setDesktopFileName(desktopId.toString());
-    // Where the window carries its own icon (X11).
-    QApplication::setWindowIcon(ProgramIcon());
 }
 
 QIcon TApplication::ProgramIcon()
@@ -32,6 +30,11 @@ QIcon TApplication::ProgramIcon()
 
 int TApplication::Run()
 {
+    // Where a window carries its own icon (X11). Finding it in the icon
+    // theme reads the theme's index and folders, some 25 ms for hicolor's
+    // hundreds: done once the loop runs, so that the window is shown first.
+    QMetaObject::invokeMethod(
+        &application_, [] { QApplication::setWindowIcon(ProgramIcon()); }, Qt::QueuedConnection);
     return QApplication::exec();
 }
 
