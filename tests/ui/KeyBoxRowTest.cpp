@@ -268,7 +268,7 @@ private slots:
             {"an emoji with a zero width joiner", technologist},
             {"a flag", flag},
             {"2,000 characters", Repeated("_ZN9Namespace5Class6methodEv", 2000)},
-            {"2,000 right-to-left characters", Repeated(hebrew + " ", 2000 * 2)},
+            {"2,000 right-to-left characters", Repeated(hebrew + " ", std::size_t{2000} * 2)},
             {"2,000 characters ending right to left", Repeated("x", 1990) + hebrew},
             {"a 16 MiB line", Repeated("abcdefghijklmnop", std::size_t{16} << 20)},
             {"the empty text", ""},
