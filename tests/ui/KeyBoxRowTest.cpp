@@ -300,17 +300,21 @@ private slots:
     void aRowTooNarrowShowsTheTextsStartAndEnd_data()
     {
         QTest::addColumn<std::string>("text");
+        // Of the room, what may stay unused, in characters: less than what
+        // comes next at each end.
+        QTest::addColumn<int>("unused");
         const std::string middle = Repeated("_middle_", 1000);
-        QTest::newRow("left to right") << "START" + middle + "END";
-        QTest::newRow("right to left") << hebrew + Repeated(hebrew + " ", 1000) + arabic;
-        QTest::newRow("a mark at each end") << "\t" + middle + "\t";
-        QTest::newRow("16 MiB") << "START" + Repeated(middle, std::size_t{16} << 20) + "END";
-        QTest::newRow("16 MiB of two-byte characters") << "x" + Repeated("\xC3\xA9", std::size_t{16} << 20) + "y";
+        QTest::newRow("left to right") << "START" + middle + "END" << 2;
+        QTest::newRow("right to left") << hebrew + Repeated(hebrew + " ", 1000) + arabic << 2;
+        QTest::newRow("a mark at each end") << "\t" + middle + "\t" << 3;
+        QTest::newRow("16 MiB") << "START" + Repeated(middle, std::size_t{16} << 20) + "END" << 2;
+        QTest::newRow("16 MiB of two-byte characters") << "x" + Repeated("\xC3\xA9", std::size_t{16} << 20) + "y" << 2;
     }
 
     void aRowTooNarrowShowsTheTextsStartAndEnd()
     {
         QFETCH(std::string, text);
+        QFETCH(int, unused);
         const QString start = WithMarks(Text(ui::Utf8Prefix(text, 4096)));
         const QString end = WithMarks(Text(ui::Utf8Suffix(text, 4096)));
         for (const int width : {120, 229, 1260}) {
@@ -327,6 +331,12 @@ private slots:
             QVERIFY2(width < 229 || (!before.isEmpty() && !after.isEmpty()), qPrintable(context));
             QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(context));
             QVERIFY2(row.CodeLeft() >= 0, qPrintable(context));
+            // The room is used.
+            const QFontMetrics metrics(form->KeyBox->font());
+            const int codeWidth =
+                metrics.horizontalAdvance(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code));
+            QVERIFY2(width - codeWidth - row.CodeLeft() <= unused * metrics.averageCharWidth() + 1,
+                     qPrintable(context + QString(": the code at %1").arg(row.CodeLeft())));
         }
         // At the widest, the text's very ends show.
         const ui::CodeLineRow wide(hashcodes::CodeLine(text), form->KeyBox->font(), 1260);

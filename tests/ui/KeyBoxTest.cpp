@@ -366,8 +366,10 @@ private slots:
     void typeAheadLandsOnTheNextLineStartingWithWhatWasTyped()
     {
         // Rows: 0 _start, 1 ABC, 2 abc, 3 abd, 4 apple, 5 b, 6 Banana, 7 bb,
-        // 8 bbb, 9 c, 10 E acute, 11 e acute; each followed by its code.
-        for (const char* text : {"abd", "apple", "b", "Banana", "bb", "bbb", "c", "_start", "abc", "ABC", "é", "É"}) {
+        // 8 bbb, 9 c, 10 ee1, 11 ee2, 12 E acute, 13 e acute; each followed by
+        // its code.
+        for (const char* text :
+             {"abd", "apple", "b", "Banana", "bb", "bbb", "c", "_start", "abc", "ABC", "ee2", "ee1", "é", "É"}) {
             form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(text));
         }
         struct Step {
@@ -389,6 +391,7 @@ private slots:
             {"ties: the first of the lines equal but for case", {{"abc", true, 1}}},
             {"the same key again: the next line starting with it",
              {{"b", true, 5}, {"b", false, 7}, {"b", false, 8}, {"b", false, 8}}},
+            {"the same key again leaves the line it is on", {{"e", true, 10}, {"e", false, 11}}},
             {"a typed text longer than the lines it extends matches none", {{"abcd", true, 1}, {"bbbb", true, 8}}},
             {"no match leaves the cursor", {{"c", true, 9}, {"x", true, 9}, {"q", true, 9}}},
             {"after a pause, a new search from the line after the cursor",
@@ -396,7 +399,7 @@ private slots:
             {"after a pause, a new text", {{"b", true, 5}, {"a", true, 1}}},
             {"round past the last line to the top", {{"c", true, 9}, {"_", true, 0}}},
             {"the code after the text is part of the line", {{"c = $", true, 9}, {"c = $0", false, 9}}},
-            {"only ASCII letters ignore case", {{"é", true, 11}, {"É", true, 10}}, false},
+            {"only ASCII letters ignore case", {{"é", true, 13}, {"É", true, 12}}, false},
         };
         QListWidget stock;
         stock.addItems(ShownLines(*form));
