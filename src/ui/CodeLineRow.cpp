@@ -101,7 +101,12 @@ public:
         for (qsizetype piece = firstPiece;; piece *= 4) {
             const bool whole = piece >= text.Size();
             const qsizetype end = whole ? text.Size() : text.CutAtOrBefore(piece);
-            const qsizetype fits = LayOut(text.Mid(0, end), width)->lineAt(0).textLength();
+            const std::unique_ptr<QTextLayout> layout = LayOut(text.Mid(0, end), width);
+            const QTextLine line = layout->lineAt(0);
+            const qsizetype fits = line.textLength();
+            if (whole && fits == end && line.horizontalAdvance() <= width) {
+                return end;
+            }
             if (fits < end || whole) {
                 // The line breaker lets spaces hang past the width.
                 qsizetype cut = text.CutAtOrBefore(fits);

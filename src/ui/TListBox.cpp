@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace ui {
 
@@ -348,12 +349,19 @@ void TListBox::paintEvent(QPaintEvent* event)
     const qint64 top = TopRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
     const qint64 lastRow = std::min<qint64>(RowCount() - 1, top + event->rect().bottom() / height);
+    // The text's colour depends on the item's state alone: asked of the
+    // style once for each state a paint meets.
+    std::map<QStyle::State::Int, QColor> inks;
     for (qint64 row = firstRow; row <= lastRow; ++row) {
         // The style draws the item, its text aside, as it draws a stock
         // list's; the row draws the text where the style puts an item's.
         const QStyleOptionViewItem option = RowOption(row);
         style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
-        LaidOut(row, option).Draw(painter, TextArea(option), ItemTextColour(option, *this));
+        const auto [ink, added] = inks.try_emplace(option.state.toInt());
+        if (added) {
+            ink->second = ItemTextColour(option, *this);
+        }
+        LaidOut(row, option).Draw(painter, TextArea(option), ink->second);
     }
 }
 

@@ -22,10 +22,10 @@ TEST(VisibleMark, EveryControlAndInvisibleFormatCharacterHasOne)
     }
     // The ones a reader most often meets, by name.
     const std::map<char32_t, std::string_view> named = {
-        {0x00, "NUL"},    {0x09, "TAB"},  {0x0A, "LF"},   {0x0D, "CR"},   {0x1B, "ESC"},  {0x7F, "DEL"},
-        {0x85, "NEL"},    {0xAD, "SHY"},  {0x61C, "ALM"}, {0x200B, "ZWSP"}, {0x200E, "LRM"}, {0x200F, "RLM"},
-        {0x2028, "LSEP"}, {0x2029, "PSEP"}, {0x202A, "LRE"}, {0x202B, "RLE"}, {0x202C, "PDF"}, {0x202D, "LRO"},
-        {0x202E, "RLO"},  {0x2060, "WJ"},  {0x2066, "LRI"}, {0x2067, "RLI"}, {0x2068, "FSI"}, {0x2069, "PDI"},
+        {0x00, "NUL"},    {0x09, "TAB"},    {0x0A, "LF"},    {0x0D, "CR"},     {0x1B, "ESC"},   {0x7F, "DEL"},
+        {0x85, "NEL"},    {0xAD, "SHY"},    {0x61C, "ALM"},  {0x200B, "ZWSP"}, {0x200E, "LRM"}, {0x200F, "RLM"},
+        {0x2028, "LSEP"}, {0x2029, "PSEP"}, {0x202A, "LRE"}, {0x202B, "RLE"},  {0x202C, "PDF"}, {0x202D, "LRO"},
+        {0x202E, "RLO"},  {0x2060, "WJ"},   {0x2066, "LRI"}, {0x2067, "RLI"},  {0x2068, "FSI"}, {0x2069, "PDI"},
         {0xFEFF, "BOM"},  {0xFFFC, "OBJ"},
     };
     for (const auto& [character, mark] : named) {
