@@ -1,7 +1,8 @@
 // The real main window with a million lines in KeyBox: one Get Code, the
 // handler and the view's repaint, beside the same with ten lines; the heap
-// the window adds per line beyond the library's own list; and a repaint of
-// KeyBox showing ten lines of 16 MiB each.
+// the window adds per line beyond the library's own list; a repaint of
+// KeyBox showing ten lines of 16 MiB each; and one key of type-ahead in
+// KeyBox, with the million lines and with the ten long ones.
 
 #include "BenchSupport.h"
 
@@ -132,6 +133,29 @@ void GetCode(benchmark::State& state, TForm1& form, const std::function<void()>&
     }
 }
 
+// Types one letter into KeyBox, a new search each time, and waits for the
+// list to show the line it lands on. The letters go round the first `letters`
+// of the alphabet, so that each key moves the cursor to another line.
+void TypeAhead(benchmark::State& state, TForm1& form, int letters)
+{
+    const PaintCounter paints(form.KeyBox->viewport());
+    // Every key starts a search of its own rather than adding to the last.
+    QApplication::setKeyboardInputInterval(0);
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::qWait(2);
+        const int before = paints.Count();
+        const auto letter = static_cast<char>('a' + next++ % letters);
+        state.ResumeTiming();
+        QTest::keyClick(form.KeyBox, letter);
+        if (!WaitForRepaint(paints, before)) {
+            state.SkipWithError("the list was not repainted");
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -201,6 +225,17 @@ int main(int argc, char** argv)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
 
+    benchmark::RegisterBenchmark("window/type-ahead/1M-lines",
+                                 [&](benchmark::State& state) { TypeAhead(state, big, 26); })
+        ->Iterations(50)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("window/type-ahead/10-lines-of-16MiB",
+                                 [&](benchmark::State& state) { TypeAhead(state, wide, 10); })
+        ->Iterations(50)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+
     bench::MedianCollector results;
     bench::RunBenchmarks(argc, argv, results);
 
@@ -217,6 +252,12 @@ int main(int argc, char** argv)
         std::snprintf(figures, sizeof figures, "%.3f ms", repaint * 1e3);
         table.Note("Repaint of KeyBox showing ten lines of 16 MiB", figures);
         table.AtMost("  the same / one 60 Hz frame", repaint / frameSeconds, 1.0);
+        for (const char* lines : {"1M-lines", "10-lines-of-16MiB"}) {
+            const double key = results.RealSeconds(std::string("window/type-ahead/") + lines);
+            std::snprintf(figures, sizeof figures, "%.3f ms", key * 1e3);
+            table.Note(std::string("One type-ahead key, ") + lines + ", search + repaint", figures);
+            table.AtMost("  the same / one 60 Hz frame (well inside: half)", key / frameSeconds, 0.5);
+        }
     } catch (const std::exception& missing) {
         std::printf("\n(no ratio table: %s)\n", missing.what());
         return 0;

@@ -4,6 +4,20 @@
 
 namespace hashcodes {
 
+namespace {
+
+constexpr std::string_view separator = " = $";
+constexpr std::array<char, 16> hexDigits{'0', '1', '2', '3', '4', '5', '6', '7',
+                                         '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+constexpr std::size_t digitCount = 8;
+
+bool IsHexDigit(char byte) noexcept
+{
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F');
+}
+
+}  // namespace
+
 std::uint32_t ElfHash(std::string_view text) noexcept
 {
     // The ABI folds the top nibble into bits 4..7 and clears it at every
@@ -24,11 +38,6 @@ std::uint32_t ElfHash(std::string_view text) noexcept
 
 std::string CodeLine(std::string_view text)
 {
-    static constexpr std::string_view separator = " = $";
-    static constexpr std::array<char, 16> hexDigits{'0', '1', '2', '3', '4', '5', '6', '7',
-                                                    '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
-    constexpr std::size_t digitCount = 8;
-
     std::string line;
     line.reserve(text.size() + separator.size() + digitCount);
     line.append(text);
@@ -38,6 +47,23 @@ std::string CodeLine(std::string_view text)
         line.push_back(hexDigits[(code >> (4 * digit)) & 0xFU]);
     }
     return line;
+}
+
+CodeLineParts SplitCodeLine(std::string_view line) noexcept
+{
+    constexpr std::size_t codeSize = separator.size() + digitCount;
+    if (line.size() < codeSize) {
+        return {line, {}};
+    }
+    const std::string_view code = line.substr(line.size() - codeSize);
+    bool digits = true;
+    for (const char byte : code.substr(separator.size())) {
+        digits = digits && IsHexDigit(byte);
+    }
+    if (!digits || !code.starts_with(separator)) {
+        return {line, {}};
+    }
+    return {line.substr(0, line.size() - codeSize), code};
 }
 
 std::string AsciiUpper(std::string_view text)

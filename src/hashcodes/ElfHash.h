@@ -13,6 +13,14 @@ std::uint32_t ElfHash(std::string_view text) noexcept;
 // The text, " = $" and its ElfHash as eight upper-case hexadecimal digits.
 std::string CodeLine(std::string_view text);
 
+// A code line's two parts: the text, and " = $" with the eight digits. A
+// line that does not end so is all text, with no code.
+struct CodeLineParts {
+    std::string_view text;
+    std::string_view code;
+};
+CodeLineParts SplitCodeLine(std::string_view line) noexcept;
+
 // The text with "a" to "z" turned into "A" to "Z"; every other byte,
 // 0x80 and above included, is kept. No locale is consulted.
 std::string AsciiUpper(std::string_view text);

@@ -32,4 +32,18 @@ bool LinePrecedes(std::string_view left, std::string_view right) noexcept
     return left < right;
 }
 
+int CompareStart(std::string_view line, std::string_view prefix) noexcept
+{
+    const std::size_t common = std::min(line.size(), prefix.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char a = FoldedByte(line[i]);
+        const unsigned char b = FoldedByte(prefix[i]);
+        if (a != b) {
+            return a < b ? -1 : 1;
+        }
+    }
+    // A line shorter than the prefix, and equal to its start, comes first.
+    return line.size() < prefix.size() ? -1 : 0;
+}
+
 }  // namespace hashcodes

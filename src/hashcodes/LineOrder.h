@@ -10,4 +10,11 @@ namespace hashcodes {
 // ordered by their plain bytes, so "ABC" comes before "abc".
 bool LinePrecedes(std::string_view left, std::string_view right) noexcept;
 
+// How the start of a line compares with a prefix under the same folding:
+// negative when the line comes before every line that starts with it,
+// positive when after them all, and zero when the line starts with it. In
+// the order of LinePrecedes the lines that start with a prefix stand
+// together.
+int CompareStart(std::string_view line, std::string_view prefix) noexcept;
+
 }  // namespace hashcodes

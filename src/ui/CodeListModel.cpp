@@ -1,7 +1,6 @@
 #include "ui/CodeListModel.h"
 
 #include "ui/TextBytes.h"
-#include "ui/TextPrefix.h"
 
 #include <QScopeGuard>
 
@@ -25,11 +24,6 @@ QVariant CodeListModel::data(const QModelIndex& index, int role) const
         return {};
     }
     return FromBytes(LineAt(index.row()));
-}
-
-QString CodeListModel::LineStart(int row, std::size_t bytes) const
-{
-    return FromBytes(Utf8Prefix(LineAt(row), bytes));
 }
 
 void CodeListModel::AddCodeLine(const std::string& line)

@@ -10,8 +10,9 @@
 namespace ui {
 
 // Shows a hashcodes::CodeList to a list view. The list is the one store of
-// the lines; the model holds no copy and converts a line only when a row is
-// painted.
+// the lines; the model holds no copy and converts a line only when asked for
+// its text (to copy it, or for assistive technology). Rows are painted from
+// the list's bytes.
 class CodeListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -20,11 +21,6 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-
-    // The start of the line at row as text: at most `bytes` of its bytes,
-    // whole characters only. What a row can show of a line of any length,
-    // converted without touching the rest.
-    QString LineStart(int row, std::size_t bytes) const;
 
     // Throws hashcodes::Error("Unable to insert a line") when the list has
     // no room for it; nothing changes then.

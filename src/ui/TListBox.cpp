@@ -1,6 +1,11 @@
 #include "ui/TListBox.h"
 
+#include "hashcodes/LineSearch.h"
+#include "ui/CodeLineRow.h"
+#include "ui/CodeLineToolTip.h"
+#include "ui/ItemTextColour.h"
 #include "ui/TListBoxAccessible.h"
+#include "ui/TextBytes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -10,18 +15,15 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace ui {
 
 namespace {
-
-// A row shows a line from at most this many bytes of it, more than the
-// widest screen could show: the rest of a very long line would only cost
-// time to convert and lay out, unseen.
-constexpr std::size_t paintedBytes = 4096;
 
 // A pixel offset given to the toolkit, which adds positions on screen to it
 // in int: far enough for any offset that matters, with room to spare.
@@ -141,6 +143,41 @@ QModelIndex TListBox::indexAt(const QPoint& point) const
     }
     const qint64 row = static_cast<qint64>(TopRow()) + point.y() / RowHeight();
     return row < RowCount() ? model()->index(static_cast<int>(row), 0, rootIndex()) : QModelIndex();
+}
+
+void TListBox::keyboardSearch(const QString& search)
+{
+    const qint64 count = RowCount();
+    if (count == 0) {
+        return;
+    }
+    // What adds up and where the search starts are the toolkit's rules: a
+    // key after a pause starts a new text, searched from the line after the
+    // cursor's, and so is the same key typed over and over.
+    const QModelIndex current = currentIndex();
+    const bool paused = !sinceTyped_.isValid() || sinceTyped_.restart() > QApplication::keyboardInputInterval();
+    if (!sinceTyped_.isValid()) {
+        sinceTyped_.start();
+    }
+    bool fromNext = false;
+    if (search.isEmpty() || paused) {
+        typed_ = search;
+        fromNext = current.isValid();
+    } else {
+        typed_ += search;
+    }
+    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
+        fromNext = true;
+    }
+    qint64 from = current.isValid() ? current.row() : 0;
+    if (fromNext) {
+        from = from + 1 < count ? from + 1 : 0;
+    }
+    const std::optional<std::size_t> found =
+        hashcodes::NextLineStartingWith(items_->CodeLines(), ToBytes(typed_), static_cast<std::size_t>(from));
+    if (found) {
+        setCurrentIndex(model()->index(static_cast<int>(*found), 0, rootIndex()));
+    }
 }
 
 QModelIndex TListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers /*modifiers*/)
@@ -275,6 +312,37 @@ void TListBox::selectionChanged(const QItemSelection& selected, const QItemSelec
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 
+QStyleOptionViewItem TListBox::RowOption(qint64 row) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // An item with a text, as a stock list's is, for the style's layout of
+    // the item; a blank one, as the row draws the text itself.
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral(" ");
+    // Styles that ask which view an item is in select a list's whole row
+    // (the toolkit's own list view); KeyBox is one, if not by class.
+    option.showDecorationSelected = true;
+    const QModelIndex index = model()->index(static_cast<int>(row), 0, rootIndex());
+    option.rect = QRect(0, static_cast<int>(RowTop(row)), viewport()->width(), RowHeight());
+    option.index = index;
+    option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+    option.state.setFlag(QStyle::State_HasFocus, index == currentIndex() && hasFocus());
+    option.state.setFlag(QStyle::State_MouseOver, index == hovered_);
+    return option;
+}
+
+QRect TListBox::TextArea(const QStyleOptionViewItem& option) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
+}
+
+CodeLineRow TListBox::LaidOut(qint64 row, const QStyleOptionViewItem& option) const
+{
+    return {items_->CodeLines().Line(static_cast<std::size_t>(row)), option.font, TextArea(option).width()};
+}
+
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -282,25 +350,19 @@ void TListBox::paintEvent(QPaintEvent* event)
     const qint64 top = TopRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
     const qint64 lastRow = std::min<qint64>(RowCount() - 1, top + event->rect().bottom() / height);
-    const QPalette& colours = palette();
-    const QModelIndex current = currentIndex();
+    // The text's colour depends on the item's state alone: asked of the
+    // style once for each state a paint meets.
+    std::map<QStyle::State::Int, QColor> inks;
     for (qint64 row = firstRow; row <= lastRow; ++row) {
-        const QModelIndex index = model()->index(static_cast<int>(row), 0, rootIndex());
-        const QRect area(0, static_cast<int>(RowTop(row)), viewport()->width(), height);
-        const bool selected = selectionModel()->isSelected(index);
-        if (selected) {
-            painter.fillRect(area, colours.brush(QPalette::Highlight));
+        // The style draws the item, its text aside, as it draws a stock
+        // list's; the row draws the text where the style puts an item's.
+        const QStyleOptionViewItem option = RowOption(row);
+        style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
+        const auto [ink, added] = inks.try_emplace(option.state.toInt());
+        if (added) {
+            ink->second = ItemTextColour(option, *this);
         }
-        painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QString text = items_->LineStart(index.row(), paintedBytes);
-        painter.drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        if (index == current && hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = area;
-            focus.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-        }
+        LaidOut(row, option).Draw(painter, TextArea(option), ink->second);
     }
 }
 
@@ -363,10 +425,50 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event)
 
 bool TListBox::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
+    switch (event->type()) {
+    case QEvent::Resize:
         updateGeometries();
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        // Where the style shows the row under the pointer (it asks for hover
+        // events when it does).
+        Hover(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::HoverLeave:
+        Hover({});
+        break;
+    case QEvent::ToolTip:
+        ShowToolTip(*static_cast<QHelpEvent*>(event));
+        return true;
+    default:
+        break;
     }
     return QAbstractItemView::viewportEvent(event);
+}
+
+void TListBox::ShowToolTip(const QHelpEvent& event)
+{
+    // Only a row that does not show its whole line has one.
+    const QModelIndex index = indexAt(event.pos());
+    if (index.isValid() && LaidOut(index.row(), RowOption(index.row())).Elided()) {
+        QToolTip::showText(
+            event.globalPos(),
+            CodeLineToolTip(items_->CodeLines().Line(static_cast<std::size_t>(index.row())), QToolTip::palette()),
+            viewport(), visualRect(index));
+    } else {
+        QToolTip::hideText();
+    }
+}
+
+void TListBox::Hover(const QModelIndex& index)
+{
+    if (index == hovered_) {
+        return;
+    }
+    viewport()->update(visualRect(hovered_));
+    viewport()->update(visualRect(index));
+    hovered_ = index;
 }
 
 void TListBox::changeEvent(QEvent* event)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "ui/CodeLineRow.h"
 #include "ui/CodeListModel.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QString>
+#include <QStyleOptionViewItem>
 
 namespace ui {
 
@@ -26,6 +31,11 @@ public:
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
+    // Type-ahead: keys typed in quick succession add up to one text, and the
+    // cursor goes to the next line that starts with it, ASCII case ignored,
+    // as the toolkit's own search goes; found by binary search in the sorted
+    // list instead of converting line after line.
+    void keyboardSearch(const QString& search) override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -57,9 +67,20 @@ private:
     // top lie further than int reaches.
     qint64 RowTop(qint64 row) const;
     void AnnounceFocus(const QModelIndex& index);
+    void Hover(const QModelIndex& index);
+    void ShowToolTip(const QHelpEvent& event);
+    // A row's item as the style is given it to draw.
+    QStyleOptionViewItem RowOption(qint64 row) const;
+    // Where the style puts the item's text, less the margin it keeps there.
+    QRect TextArea(const QStyleOptionViewItem& option) const;
+    CodeLineRow LaidOut(qint64 row, const QStyleOptionViewItem& option) const;
 
     CodeListModel* items_;
     bool enteringFocus_ = false;
+    // The line under the pointer, followed as lines come and go.
+    QPersistentModelIndex hovered_;
+    QString typed_;
+    QElapsedTimer sinceTyped_;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/TextBytes.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace ui {
 
@@ -32,7 +33,10 @@ std::string ToBytes(const QString& text)
 
 QString FromBytes(std::string_view bytes)
 {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // The toolkit's plain conversion drops a byte order mark at the start.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::filesystem::path ToFilePath(const QString& fileName)

@@ -50,6 +50,39 @@ TEST(CodeLine, PublishedExamples)
     }
 }
 
+TEST(SplitCodeLine, GivesBackTheTextAndTheCode)
+{
+    struct Case {
+        std::string line;
+        std::string text;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"printf = $077905A6", "printf", " = $077905A6"},
+        {" = $00000000", "", " = $00000000"},
+        {"a = $1 = $0000ABCD", "a = $1", " = $0000ABCD"},
+        {std::string("a\0b = $00006162", 15), std::string("a\0b", 3), " = $00006162"},
+        // Anything else is all text.
+        {"L0000001", "L0000001", ""},
+        {"", "", ""},
+        {"x = $0000abcd", "x = $0000abcd", ""},
+        {"x = $000ABCD", "x = $000ABCD", ""},
+        {"x =  $0000ABCD", "x =  $0000ABCD", ""},
+        {"x = $0000ABCG", "x = $0000ABCG", ""},
+        {"x = #0000ABCD", "x = #0000ABCD", ""},
+    };
+    for (const Case& c : cases) {
+        const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(c.line);
+        EXPECT_EQ(parts.text, c.text) << c.line;
+        EXPECT_EQ(parts.code, c.code) << c.line;
+    }
+    // Every code line splits into what it was made of.
+    for (const std::string_view text : {"", "abc", "\xFF\xFF", " = $00000000"}) {
+        const std::string line = CodeLine(text);
+        EXPECT_EQ(hashcodes::SplitCodeLine(line).text, text);
+    }
+}
+
 TEST(ElfHash, EveryOneByteTextIsItsUnsignedValue)
 {
     for (int value = 0; value < 256; ++value) {

@@ -70,13 +70,20 @@ TEST(SaveDialogFilter, DescriptionAndPatternPairsBecomeQtFilters)
 TEST(TextBytes, EveryCharacterComesBackUnchanged)
 {
     const QString texts[] = {QString(), "abc", QString::fromUtf8("caf\xC3\xA9 \xCE\xA9 \xF0\x9F\x98\x80"),
-                             QString(QChar(u'\0')) + "x", "  spaced  "};
+                             QString(QChar(u'\0')) + "x", "  spaced  ",
+                             // A text that starts with a byte order mark keeps it.
+                             QString(QChar(u'\uFEFF')) + "bom"};
     for (const QString& text : texts) {
         EXPECT_EQ(ui::FromBytes(ui::ToBytes(text)), text);
     }
     EXPECT_EQ(ui::ToBytes("Edit1"), "Edit1");
     EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xC3\xA9")), "\xC3\xA9");
     EXPECT_EQ(ui::ToBytes(QString(QChar(u'\0'))), std::string(1, '\0'));
+    // Bytes that are not UTF-8, a character cut short at the end included.
+    EXPECT_EQ(ui::FromBytes("a\xC3"), QString::fromUtf16(u"a\uFFFD"));
+    EXPECT_EQ(ui::FromBytes("\xFF"
+                            "b"),
+              QString::fromUtf16(u"\uFFFDb"));
 }
 
 TEST(TextBytes, LoneSurrogatesBecomeTheReplacementCharacter)

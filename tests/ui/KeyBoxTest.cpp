@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -43,23 +44,37 @@ public:
     {
         return Any(slot, [this](QRgb pixel) { return pixel != base_; });
     }
+    // Whether the row's background is the selection's: the style paints it
+    // in the palette's highlight colour, or in shades near it.
     bool Highlighted(int slot) const
     {
-        return Any(slot, [this](QRgb pixel) { return pixel == highlight_; });
+        const auto near = [this](QRgb pixel) {
+            return std::abs(qRed(pixel) - qRed(highlight_)) <= 16 &&
+                   std::abs(qGreen(pixel) - qGreen(highlight_)) <= 16 &&
+                   std::abs(qBlue(pixel) - qBlue(highlight_)) <= 16;
+        };
+        return 2 * Count(slot, near) > Count(slot, [](QRgb) { return true; });
     }
 
 private:
     template <typename Test>
     bool Any(int slot, Test test) const
     {
-        for (int y = slot * height_; y < (slot + 1) * height_; ++y) {
+        return Count(slot, test) > 0;
+    }
+
+    // How many of the row's pixels pass the test; rows are cut to the
+    // viewport.
+    template <typename Test>
+    int Count(int slot, Test test) const
+    {
+        int count = 0;
+        for (int y = slot * height_; y < std::min((slot + 1) * height_, image_.height()); ++y) {
             for (int x = 0; x < image_.width(); ++x) {
-                if (test(image_.pixel(x, y))) {
-                    return true;
-                }
+                count += test(image_.pixel(x, y)) ? 1 : 0;
             }
         }
-        return false;
+        return count;
     }
 
     QImage image_;
@@ -121,6 +136,9 @@ private slots:
         checker = ListChecker(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // With no window manager to activate it (X11 under Xvfb).
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
     void cleanup()
@@ -343,6 +361,83 @@ private slots:
                  QString::fromStdString(hashcodes::CodeLine(Name(row).toStdString())));
         QCoreApplication::processEvents();
         QVERIFY(PaintedRows(*form->KeyBox).Highlighted(row));
+    }
+
+    void typeAheadLandsOnTheNextLineStartingWithWhatWasTyped()
+    {
+        // Rows: 0 _start, 1 ABC, 2 abc, 3 abd, 4 apple, 5 b, 6 Banana, 7 bb,
+        // 8 bbb, 9 c, 10 ee1, 11 ee2, 12 E acute, 13 e acute; each followed by
+        // its code.
+        for (const char* text :
+             {"abd", "apple", "b", "Banana", "bb", "bbb", "c", "_start", "abc", "ABC", "ee2", "ee1", "é", "É"}) {
+            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(text));
+        }
+        struct Step {
+            const char* keys;  // typed one after another, quickly
+            bool afterPause;   // longer than the toolkit's typing interval
+            int row;           // where the cursor is after the last key
+        };
+        struct Case {
+            const char* what;
+            QList<Step> steps;
+            // Whether a stock list view lands on the same lines: it folds
+            // the case of every letter, not only of ASCII ones.
+            bool asStock = true;
+        };
+        const Case cases[] = {
+            {"a letter goes to the first line starting with it", {{"a", true, 1}}},
+            {"case ignored", {{"B", true, 5}, {"c", true, 9}}},
+            {"keys typed quickly add up", {{"ab", true, 1}, {"d", false, 3}}},
+            {"ties: the first of the lines equal but for case", {{"abc", true, 1}}},
+            {"the same key again: the next line starting with it",
+             {{"b", true, 5}, {"b", false, 7}, {"b", false, 8}, {"b", false, 8}}},
+            {"the same key again leaves the line it is on", {{"e", true, 10}, {"e", false, 11}}},
+            {"a typed text longer than the lines it extends matches none", {{"abcd", true, 1}, {"bbbb", true, 8}}},
+            {"no match leaves the cursor", {{"c", true, 9}, {"x", true, 9}, {"q", true, 9}}},
+            {"after a pause, a new search from the line after the cursor",
+             {{"a", true, 1}, {"a", true, 2}, {"a", true, 3}, {"a", true, 4}, {"a", true, 1}}},
+            {"after a pause, a new text", {{"b", true, 5}, {"a", true, 1}}},
+            {"round past the last line to the top", {{"c", true, 9}, {"_", true, 0}}},
+            {"the code after the text is part of the line", {{"c = $", true, 9}, {"c = $0", false, 9}}},
+            {"only ASCII letters ignore case", {{"é", true, 13}, {"É", true, 12}}, false},
+        };
+        QListWidget stock;
+        stock.addItems(ShownLines(*form));
+        const auto row = [](const QAbstractItemView& view) { return view.currentIndex().row(); };
+        for (const Case& c : cases) {
+            for (QAbstractItemView* view :
+                 {static_cast<QAbstractItemView*>(form->KeyBox), static_cast<QAbstractItemView*>(&stock)}) {
+                view->selectionModel()->clear();
+            }
+            for (const Step& step : c.steps) {
+                QApplication::setKeyboardInputInterval(step.afterPause ? 1 : 60'000);
+                if (step.afterPause) {
+                    QTest::qWait(20);
+                }
+                const QString keys = QString::fromUtf8(step.keys);
+                for (const QChar key : keys) {
+                    TypeInto(form->KeyBox, key);
+                    TypeInto(&stock, key);
+                    QApplication::setKeyboardInputInterval(60'000);
+                }
+                const QString context = QString("%1, after \"%2\"").arg(c.what, keys);
+                QVERIFY2(row(*form->KeyBox) == step.row,
+                         qPrintable(context + QString(": on row %1, not %2").arg(row(*form->KeyBox)).arg(step.row)));
+                QVERIFY2(SelectedRow() == step.row, qPrintable(context + ": the line is not selected"));
+                if (c.asStock) {
+                    QVERIFY2(row(stock) == step.row,
+                             qPrintable(context + QString(": a stock list is on row %1").arg(row(stock))));
+                }
+            }
+        }
+    }
+
+    void typeAheadInAnEmptyListDoesNothing()
+    {
+        EnterList();
+        TypeInto(form->KeyBox, "a");
+        QVERIFY(!form->KeyBox->currentIndex().isValid());
+        QCOMPARE(SelectedRow(), -1);
     }
 };
 

@@ -10,4 +10,8 @@ namespace ui {
 // the count ends.
 std::string_view Utf8Prefix(std::string_view text, std::size_t most) noexcept;
 
+// The last bytes, at most `most` of them, cut after a character rather than
+// inside one; bytes that are not UTF-8 likewise.
+std::string_view Utf8Suffix(std::string_view text, std::size_t most) noexcept;
+
 }  // namespace ui

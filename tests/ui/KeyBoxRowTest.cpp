@@ -1,0 +1,557 @@
+// What one row of KeyBox shows: the text, then " = $" and its code whole and
+// in order whatever the text's script, length or invisible characters; the
+// marks of what would not show; the style's item rules; the tooltip of a
+// row too narrow for its line. Read from the pixels of the real window, and
+// from the layout the row is drawn with.
+
+#include "ui/CodeLineRow.h"
+#include "ui/HashTest.h"
+#include "ui/TextBytes.h"
+#include "ui/TextEnds.h"
+#include "ui/VisibleMarks.h"
+
+#include "hashcodes/ElfHash.h"
+
+#include "WindowDriver.h"
+
+#include <QClipboard>
+#include <QGlyphRun>
+#include <QHelpEvent>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QRawFont>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr QChar leftToRightIsolate = u'\u2066';
+constexpr QChar popDirectionalIsolate = u'\u2069';
+
+QString Text(std::string_view bytes)
+{
+    return ui::FromBytes(bytes);
+}
+
+std::string Repeated(std::string_view piece, std::size_t bytes)
+{
+    std::string text;
+    while (text.size() + piece.size() <= bytes) {
+        text += piece;
+    }
+    return text;
+}
+
+// A row's pixels, with where a text drawn alone in the row's font and
+// colours is found in them.
+class RowPixels {
+public:
+    RowPixels(QImage image, QColor base) : image_(std::move(image)), base_(base.rgb()) {}
+
+    const QImage& Image() const { return image_; }
+
+    // The left edges of every place where the text, drawn alone in that
+    // font and colour, is found pixel for pixel.
+    QList<QPoint> Find(const QString& text, const QFont& font, const QColor& ink) const
+    {
+        const QImage drawn = Drawn(text, font, ink);
+        const QRect inked = Inked(drawn);
+        QList<QPoint> found;
+        if (inked.isEmpty()) {
+            return found;
+        }
+        const QImage glyphs = drawn.copy(inked);
+        const auto matchesAt = [&](int left, int top) {
+            for (int y = 0; y < glyphs.height(); ++y) {
+                const auto* want = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
+                const auto* have = reinterpret_cast<const QRgb*>(image_.constScanLine(top + y)) + left;
+                if (!std::equal(want, want + glyphs.width(), have)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (int y = 0; y + glyphs.height() <= image_.height(); ++y) {
+            for (int x = 0; x + glyphs.width() <= image_.width(); ++x) {
+                if (matchesAt(x, y)) {
+                    found.append(QPoint(x - inked.left() + margin, y));
+                }
+            }
+        }
+        return found;
+    }
+
+    // The columns that hold anything but the background, from a column on.
+    QRect Inked(int from = 0) const
+    {
+        const QRect all = Inked(image_);
+        return from > all.right() ? QRect() : all.intersected(QRect(from, 0, image_.width() - from, image_.height()));
+    }
+
+    // Whether anything but the background lies right of a column.
+    bool InkRightOf(int column) const
+    {
+        for (int y = 0; y < image_.height(); ++y) {
+            for (int x = column + 1; x < image_.width(); ++x) {
+                if (image_.pixel(x, y) != base_) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int margin = 4;
+
+    QImage Drawn(const QString& text, const QFont& font, const QColor& ink) const
+    {
+        QImage drawn(QFontMetrics(font).horizontalAdvance(text) + 2 * margin, image_.height(), QImage::Format_RGB32);
+        drawn.fill(base_);
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QPoint(margin, QFontMetrics(font).ascent()), text);
+        return drawn;
+    }
+
+    QRect Inked(const QImage& image) const
+    {
+        QRect inked;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != base_) {
+                    inked |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return inked;
+    }
+
+    QImage image_;
+    QRgb base_;
+};
+
+// The text as a row is meant to show it: each character the marks' table
+// names stands as its mark, isolated.
+QString WithMarks(const QString& text)
+{
+    QString shown;
+    for (const char32_t character : text.toUcs4()) {
+        const std::string_view mark = ui::VisibleMark(character);
+        if (mark.empty()) {
+            shown += QString::fromUcs4(&character, 1);
+        } else {
+            shown +=
+                leftToRightIsolate + QString::fromLatin1(mark.data(), qsizetype(mark.size())) + popDirectionalIsolate;
+        }
+    }
+    return shown;
+}
+
+// Texts in the scripts and with the characters a row must show rightly.
+const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";          // shalom
+const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // marhaba
+const std::string devanagari =
+    "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D"
+    "\xE0\xA4\xA4\xE0\xA5\x87";                                                   // namaste
+const std::string technologist = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB";  // woman, ZWJ, laptop
+const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";                      // F, R
+const std::string zwsp = "\xE2\x80\x8B";
+const std::string bom = "\xEF\xBB\xBF";
+const std::string rlo = "\xE2\x80\xAE";
+const std::string lre = "\xE2\x80\xAA";
+const std::string pdf = "\xE2\x80\xAC";
+const std::string shy = "\xC2\xAD";
+const std::string nel = "\xC2\x85";
+const std::string lineSeparator = "\xE2\x80\xA8";
+
+}  // namespace
+
+class KeyBoxRowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    // Shows the line of text alone in the list, at a window width.
+    void ShowAlone(const std::string& text, int windowWidth)
+    {
+        form->KeyBox->Items().ClearCodeLines();
+        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(text));
+        form->resize(windowWidth, form->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(form->KeyBox->viewport()->width(), windowWidth - 2 * form->KeyBox->frameWidth());
+    }
+
+    RowPixels Row(int row) const
+    {
+        const int height = form->KeyBox->fontMetrics().height();
+        return {form->KeyBox->viewport()
+                    ->grab(QRect(0, row * height, form->KeyBox->viewport()->width(), height))
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32),
+                form->KeyBox->palette().color(QPalette::Base)};
+    }
+
+    QColor Ink() const { return form->KeyBox->palette().color(QPalette::Text); }
+
+    // For what needs the keyboard's focus or the clipboard; on X11 no
+    // window manager activates the window.
+    void Activate()
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // The Wayland compositor the tests run under (Weston, headless) has no
+    // seat: no keyboard to give the focus with, no clipboard.
+    static bool HasKeyboard() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void fontsForEveryScriptAreInstalled()
+    {
+        // Otherwise the rows below would show empty boxes, and the tests
+        // would not see what a reader sees.
+        for (const std::string& text : {hebrew, arabic, devanagari, technologist, flag, "abc"s}) {
+            QTextLayout layout(Text(text), form->KeyBox->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                QVERIFY2(!run.glyphIndexes().contains(0),
+                         qPrintable(QString("no font has a glyph of \"%1\" (%2 has not)")
+                                        .arg(Text(text), run.rawFont().familyName())));
+            }
+        }
+    }
+
+    void theCodeShowsWholeAndInOrderAfterTheText_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<int>("windowWidth");
+        const std::pair<const char*, std::string> texts[] = {
+            {"Hebrew", hebrew},
+            {"Arabic", arabic},
+            {"mixed left to right and right to left with digits", "abc " + hebrew + " 123"},
+            {"right to left, then digits", hebrew + " 12"},
+            {"digits, then right to left", "12 " + arabic},
+            {"a tab", "a\tb"},
+            {"a zero width space inside a word", "pri" + zwsp + "ntf"},
+            {"a byte order mark", bom + "bom"},
+            {"a right-to-left override", rlo + "abc 123"},
+            {"an override before right to left and digits", rlo + hebrew + " 12"},
+            {"an embedding left open", lre + arabic + " 1"},
+            {"an embedding popped", lre + "x" + pdf + hebrew},
+            {"a line separator", "a" + lineSeparator + "b"},
+            {"controls", "a\0b\x01\x7F"s + nel},
+            {"Devanagari", devanagari},
+            {"an emoji with a zero width joiner", technologist},
+            {"a flag", flag},
+            {"2,000 characters", Repeated("_ZN9Namespace5Class6methodEv", 2000)},
+            {"2,000 right-to-left characters", Repeated(hebrew + " ", std::size_t{2000} * 2)},
+            {"2,000 characters ending right to left", Repeated("x", 1990) + hebrew},
+            {"a 16 MiB line", Repeated("abcdefghijklmnop", std::size_t{16} << 20)},
+            {"the empty text", ""},
+        };
+        for (const auto& [name, text] : texts) {
+            for (const int width : {237, 150, 640}) {
+                QTest::addRow("%s, window %d wide", name, width) << text << width;
+            }
+        }
+    }
+
+    void theCodeShowsWholeAndInOrderAfterTheText()
+    {
+        QFETCH(std::string, text);
+        QFETCH(int, windowWidth);
+        ShowAlone(text, windowWidth);
+        const RowPixels row = Row(0);
+        const QString code = Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code);
+        const QList<QPoint> found = row.Find(code, form->KeyBox->font(), Ink());
+        QVERIFY2(found.size() == 1, qPrintable(QString("\"%1\" found %2 times").arg(code).arg(found.size())));
+        // Nothing of the text comes after the code, and the text comes first.
+        const int codeEnd = found.front().x() + QFontMetrics(form->KeyBox->font()).horizontalAdvance(code);
+        QVERIFY2(!row.InkRightOf(codeEnd), "something is drawn after the code");
+        QVERIFY(codeEnd <= row.Image().width());
+        const QRect textInk = row.Inked().intersected(QRect(0, 0, found.front().x(), row.Image().height()));
+        QCOMPARE(!textInk.isEmpty(), !text.empty());
+    }
+
+    void aRowTooNarrowShowsTheTextsStartAndEnd_data()
+    {
+        QTest::addColumn<std::string>("text");
+        // Of the room, what may stay unused, in characters: less than what
+        // comes next at each end.
+        QTest::addColumn<int>("unused");
+        const std::string middle = Repeated("_middle_", 1000);
+        QTest::newRow("left to right") << "START" + middle + "END" << 2;
+        QTest::newRow("right to left") << hebrew + Repeated(hebrew + " ", 1000) + arabic << 2;
+        QTest::newRow("a mark at each end") << "\t" + middle + "\t" << 3;
+        QTest::newRow("16 MiB") << "START" + Repeated(middle, std::size_t{16} << 20) + "END" << 2;
+        QTest::newRow("16 MiB of two-byte characters") << "x" + Repeated("\xC3\xA9", std::size_t{16} << 20) + "y" << 2;
+    }
+
+    void aRowTooNarrowShowsTheTextsStartAndEnd()
+    {
+        QFETCH(std::string, text);
+        QFETCH(int, unused);
+        const QString start = WithMarks(Text(ui::Utf8Prefix(text, 4096)));
+        const QString end = WithMarks(Text(ui::Utf8Suffix(text, 4096)));
+        for (const int width : {120, 229, 1260}) {
+            const ui::CodeLineRow row(hashcodes::CodeLine(text), form->KeyBox->font(), width);
+            const QString shown = row.ShownText().Shown();
+            const QString context = QString("%1 wide: \"%2\"").arg(width).arg(shown);
+            QVERIFY2(row.Elided(), qPrintable(context));
+            QVERIFY2(shown.count(u'\u2026') == 1, qPrintable(context));
+            const qsizetype dots = shown.indexOf(u'\u2026');
+            const QString before = shown.left(dots);
+            const QString after = shown.mid(dots + 1);
+            QVERIFY2(start.startsWith(before), qPrintable(context));
+            QVERIFY2(end.endsWith(after), qPrintable(context));
+            QVERIFY2(width < 229 || (!before.isEmpty() && !after.isEmpty()), qPrintable(context));
+            QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(context));
+            QVERIFY2(row.CodeLeft() >= 0, qPrintable(context));
+            // The room is used.
+            const QFontMetrics metrics(form->KeyBox->font());
+            const int codeWidth =
+                metrics.horizontalAdvance(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code));
+            QVERIFY2(width - codeWidth - row.CodeLeft() <= unused * metrics.averageCharWidth() + 1,
+                     qPrintable(context + QString(": the code at %1").arg(row.CodeLeft())));
+        }
+        // At the widest, the text's very ends show.
+        const ui::CodeLineRow wide(hashcodes::CodeLine(text), form->KeyBox->font(), 1260);
+        QVERIFY(start.startsWith(wide.ShownText().Shown().left(5)));
+        QVERIFY(wide.ShownText().Shown().size() > 40);
+    }
+
+    void aRowThatFitsShowsItsWholeText()
+    {
+        for (const std::string& text : {"printf"s, hebrew + " 12", ""s, "a\tb"s, technologist}) {
+            const ui::CodeLineRow row(hashcodes::CodeLine(text), form->KeyBox->font(), 229);
+            QVERIFY(!row.Elided());
+            QCOMPARE(row.ShownText().Shown(), WithMarks(Text(text)));
+        }
+    }
+
+    void aRowNarrowerThanItsCodeShowsTheCodesEnd()
+    {
+        const QFont font = form->KeyBox->font();
+        const std::string line = hashcodes::CodeLine("printf");
+        const int codeWidth = QFontMetrics(font).horizontalAdvance(" = $077905A6");
+        const ui::CodeLineRow row(line, font, codeWidth / 2);
+        QVERIFY(row.Elided());
+        QVERIFY(row.ShownText().Shown().isEmpty());
+        QVERIFY(std::abs(row.CodeLeft() - (codeWidth / 2 - codeWidth)) <= 1);
+    }
+
+    void marksStandWhereTheInvisibleCharactersAre_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<std::string>("withoutThem");
+        QTest::newRow("a tab") << "a\tb"s
+                               << "a b"s;
+        QTest::newRow("a zero width space inside a word") << "pri" + zwsp + "ntf"
+                                                          << "printf"s;
+        QTest::newRow("a byte order mark") << bom + "bom"
+                                           << "bom"s;
+        QTest::newRow("a right-to-left override") << rlo + "abc"
+                                                  << "abc"s;
+        QTest::newRow("a soft hyphen") << "ab" + shy + "cd"
+                                       << "abcd"s;
+        QTest::newRow("NUL") << "a\0b"s
+                             << "ab"s;
+        QTest::newRow("DEL and a C1 control") << "a\x7F" + nel + "b"
+                                              << "ab"s;
+        QTest::newRow("two tabs") << "a\t\tb"s
+                                  << "a\tb"s;
+        QTest::newRow("in right-to-left text") << hebrew.substr(0, 4) + "\t" + hebrew.substr(4) << hebrew;
+        QTest::newRow("a line separator") << "a" + lineSeparator + "b"
+                                          << "ab"s;
+    }
+
+    void marksStandWhereTheInvisibleCharactersAre()
+    {
+        QFETCH(std::string, text);
+        QFETCH(std::string, withoutThem);
+        // The layout shows the marks of the table where the characters are.
+        const ui::CodeLineRow laidOut(hashcodes::CodeLine(text), form->KeyBox->font(), 600);
+        QCOMPARE(laidOut.ShownText().Shown(), WithMarks(Text(text)));
+        QVERIFY(laidOut.ShownText().Shown() != Text(text));
+        // And what is painted differs from the same text without them.
+        ShowAlone(text, 237);
+        const QImage marked = Row(0).Image();
+        ShowAlone(withoutThem, 237);
+        const RowPixels plain = Row(0);
+        QVERIFY(marked != plain.Image());
+    }
+
+    void copyKeepsTheRealText()
+    {
+        if (!HasKeyboard()) {
+            QSKIP("no clipboard without a seat");
+        }
+        Activate();
+        const std::string text = "a\t" + zwsp + bom + rlo + "b\0c"s;
+        ShowAlone(text, 237);
+        form->KeyBox->setCurrentIndex(form->KeyBox->model()->index(0, 0));
+        form->KeyBox->CopySelection();
+        QCOMPARE(ui::ToBytes(QGuiApplication::clipboard()->text()), hashcodes::CodeLine(text));
+        QCOMPARE(ShownLines(*form), QStringList{Text(hashcodes::CodeLine(text))});
+    }
+
+    void aStyleSheetsItemRulesPaintTheRows()
+    {
+        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine("abc"));
+        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine("def"));
+        form->KeyBox->setCurrentIndex(form->KeyBox->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        const int plainStart = Row(0).Inked().left();
+        const QColor background(200, 0, 0);
+        const QColor ink(0, 250, 0);
+        form->KeyBox->setStyleSheet(
+            "QAbstractItemView::item:selected { background: rgb(200, 0, 0); color: rgb(0, 250, 0); "
+            "padding-left: 30px; }");
+        QCoreApplication::processEvents();
+        const RowPixels selected = Row(0);
+        int backgrounds = 0;
+        int inks = 0;
+        for (int y = 0; y < selected.Image().height(); ++y) {
+            for (int x = 0; x < selected.Image().width(); ++x) {
+                backgrounds += selected.Image().pixel(x, y) == background.rgb() ? 1 : 0;
+                inks += selected.Image().pixel(x, y) == ink.rgb() ? 1 : 0;
+            }
+        }
+        QVERIFY2(2 * backgrounds > selected.Image().width() * selected.Image().height(),
+                 "the selected row is not in the rule's background");
+        QVERIFY2(inks > 0, "no text in the rule's colour");
+        // The text in the rule's colour starts after the padding.
+        int firstInk = selected.Image().width();
+        for (int y = 0; y < selected.Image().height(); ++y) {
+            for (int x = 0; x < selected.Image().width(); ++x) {
+                if (qGreen(selected.Image().pixel(x, y)) > qRed(selected.Image().pixel(x, y))) {
+                    firstInk = std::min(firstInk, x);
+                }
+            }
+        }
+        QVERIFY2(firstInk >= plainStart + 25,
+                 qPrintable(QString("text from %1, %2 without padding").arg(firstInk).arg(plainStart)));
+        // The row not selected keeps the list's colours.
+        QCOMPARE(Row(1).Image().pixel(1, 1), form->KeyBox->palette().color(QPalette::Base).rgb());
+    }
+
+    void theStylePaintsAnItemAsItPaintsAStockLists_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("focus");
+        for (const QString& style : {QString("Fusion"), QString("Windows")}) {
+            for (const bool focus : {false, true}) {
+                const char* where = focus ? "with the focus" : "without the focus";
+                QTest::addRow("%s, %s", qPrintable(style), where) << style << QString() << focus;
+                QTest::addRow("%s, a rounded frame, %s", qPrintable(style), where)
+                    << style
+                    << "QAbstractItemView::item:selected { background: rgb(200, 0, 0); border: 2px solid blue; "
+                       "border-radius: 6px; }"
+                    << focus;
+            }
+        }
+    }
+
+    void theStylePaintsAnItemAsItPaintsAStockLists()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, sheet);
+        QFETCH(bool, focus);
+        if (focus && !HasKeyboard()) {
+            QSKIP("no focus without a seat");
+        }
+        if (focus) {
+            Activate();
+        }
+        // The same line, the same font, size, selection and focus in a stock
+        // list: where neither draws text, the pixels are the same.
+        QStyle* theStyle = QStyleFactory::create(style);
+        QVERIFY(theStyle != nullptr);
+        theStyle->setParent(form.get());
+        form->KeyBox->setStyle(theStyle);
+        form->KeyBox->setStyleSheet(sheet);
+        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine("abc"));
+        form->resize(400, form->height());
+        QListWidget stock(form.get());
+        stock.setStyle(theStyle);
+        stock.setStyleSheet(sheet);
+        stock.setFont(form->KeyBox->font());
+        stock.setGeometry(form->KeyBox->geometry());
+        stock.addItems(ShownLines(*form));
+        stock.show();
+        const QRect rowArea = form->KeyBox->visualRect(form->KeyBox->model()->index(0, 0));
+        QCOMPARE(stock.visualRect(stock.model()->index(0, 0)), rowArea);
+        // One at a time, as only one has the focus.
+        const auto painted = [&](QAbstractItemView& view) {
+            view.setCurrentIndex(view.model()->index(0, 0));
+            if (focus) {
+                view.setFocus(Qt::TabFocusReason);
+            }
+            QCoreApplication::processEvents();
+            return view.viewport()->grab(rowArea).toImage();
+        };
+        const QImage ours = painted(*form->KeyBox);
+        QCOMPARE(form->KeyBox->hasFocus(), focus);
+        const QImage theirs = painted(stock);
+        QCOMPARE(stock.hasFocus(), focus);
+        // Past the text: the row's last third.
+        const QRect pastText(2 * rowArea.width() / 3, 0, rowArea.width() / 3, rowArea.height());
+        QCOMPARE(ours.copy(pastText), theirs.copy(pastText));
+        // And the first column, before any text.
+        QCOMPARE(ours.copy(0, 0, 1, rowArea.height()), theirs.copy(0, 0, 1, rowArea.height()));
+    }
+
+    void aRowTooNarrowHasTheWholeLineAsItsTooltip()
+    {
+        const std::string longText = Repeated("_ZN3foo3barEv", 2000);
+        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(longText));
+        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine("abc"));
+        QCoreApplication::processEvents();
+        const int height = form->KeyBox->fontMetrics().height();
+        const auto tipAt = [&](int row) {
+            QToolTip::hideText();
+            for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait) {
+                QTest::qWait(20);
+            }
+            const QPoint place(20, row * height + height / 2);
+            QHelpEvent help(QEvent::ToolTip, place, form->KeyBox->viewport()->mapToGlobal(place));
+            QCoreApplication::sendEvent(form->KeyBox->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        // Rows: "_ZN3foo..." then "abc" (underscore sorts first).
+        QString tip = tipAt(0);
+        QVERIFY(!tip.isEmpty());
+        tip.remove("<br>");
+        QVERIFY2(tip.contains(Text(longText) + QChar(popDirectionalIsolate) + " = $"), qPrintable(tip.left(200)));
+        QVERIFY(tip.contains(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(longText)).code)));
+        QVERIFY(tipAt(1).isEmpty());
+    }
+};
+
+QTEST_MAIN(KeyBoxRowTest)
+#include "KeyBoxRowTest.moc"
