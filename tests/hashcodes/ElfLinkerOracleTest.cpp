@@ -25,6 +25,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <elf.h>
@@ -38,6 +39,9 @@ extern char** environ;
 #ifndef TAVRENNE_TEST_COMPILER
 #error "TAVRENNE_TEST_COMPILER must give the path of the compiler driver"
 #endif
+#ifndef TAVRENNE_TEST_ASSEMBLER_OPTION
+#error "TAVRENNE_TEST_ASSEMBLER_OPTION must give the driver's option for GNU as, or be empty"
+#endif
 
 namespace {
 
@@ -49,6 +53,8 @@ using testing_support::WriteFileBytes;
 namespace fs = std::filesystem;
 
 constexpr const char* compilerDriver = TAVRENNE_TEST_COMPILER;
+// Empty where the driver's assembler is GNU as already.
+constexpr std::string_view assemblerOption = TAVRENNE_TEST_ASSEMBLER_OPTION;
 
 // ---- Running the toolchain -------------------------------------------------
 
@@ -137,9 +143,13 @@ ToolRun LinkSharedLibrary(const fs::path& source, const fs::path& library, const
 {
     // No start files or libraries: the dynamic symbols are then the
     // generated ones, and the link needs nothing but the driver and ld.
-    return RunTool(
-        {compilerDriver, "-shared", "-nostdlib", "-Wl,--hash-style=sysv", "-o", library.string(), source.string()},
-        log);
+    std::vector<std::string> arguments{compilerDriver};
+    if (!assemblerOption.empty()) {
+        arguments.emplace_back(assemblerOption);
+    }
+    arguments.insert(arguments.end(),
+                     {"-shared", "-nostdlib", "-Wl,--hash-style=sysv", "-o", library.string(), source.string()});
+    return RunTool(std::move(arguments), log);
 }
 
 // ---- The symbols -----------------------------------------------------------
