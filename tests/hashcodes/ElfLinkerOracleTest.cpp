@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -275,6 +274,7 @@ HashTable ReadHashTable(const std::string& image)
         throw std::runtime_error("the library is not a little-endian Elf64 file");
     }
     std::vector<Elf64_Shdr> sections;
+    sections.reserve(header.e_shnum);
     for (std::uint64_t i = 0; i < header.e_shnum; ++i) {
         sections.push_back(ReadAt<Elf64_Shdr>(image, header.e_shoff + i * sizeof(Elf64_Shdr)));
     }
@@ -403,7 +403,7 @@ protected:
 
     static void TearDownTestSuite()
     {
-        table_.reset();
+        table_ = {};
         names_.clear();
     }
 
@@ -413,20 +413,19 @@ protected:
             GTEST_SKIP() << skipReason_;
         }
         ASSERT_TRUE(failure_.empty()) << failure_;
-        ASSERT_TRUE(table_.has_value());
         // With few buckets nearly any hash would land in the right chain.
-        ASSERT_GE(table_->buckets.size(), 100U) << "the linker made too few buckets for the test to judge";
+        ASSERT_GE(table_.buckets.size(), 100U) << "the linker made too few buckets for the test to judge";
     }
 
     static inline std::vector<std::string> names_;
-    static inline std::optional<HashTable> table_;
+    static inline HashTable table_;  // no buckets until it is read
     static inline std::string skipReason_;
     static inline std::string failure_;
 };
 
 TEST_F(ElfLinkerOracle, EveryGeneratedNameIsOnTheChainOfItsElfHashBucket)
 {
-    const HashTable& table = *table_;
+    const HashTable& table = table_;
     const std::unordered_set<std::string> exported(table.symbolNames.begin(), table.symbolNames.end());
     Misses misses;
     std::size_t highByteNames = 0;
@@ -448,7 +447,7 @@ TEST_F(ElfLinkerOracle, EveryGeneratedNameIsOnTheChainOfItsElfHashBucket)
 
 TEST_F(ElfLinkerOracle, EveryDynamicSymbolSitsOnTheChainOfItsOwnBucket)
 {
-    const HashTable& table = *table_;
+    const HashTable& table = table_;
     ASSERT_GT(table.symbolNames.size(), names_.size());
     Misses misses;
     for (std::uint32_t index = 1; index < table.symbolNames.size(); ++index) {

@@ -19,7 +19,11 @@ void* operator new(std::size_t size)
 {
     for (;;) {
         void* block = nullptr;
-        if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
+        const bool failsNow = allocationsBeforeFailure == 0;
+        if (allocationsBeforeFailure >= 0) {
+            --allocationsBeforeFailure;
+        }
+        if (failsNow) {
             failed = true;
         } else {
             block = std::malloc(size == 0 ? 1 : size);
