@@ -9,21 +9,18 @@
 
 #include "BenchSupport.h"
 
-#include <xcb/xcb.h>
+#include "XScreen.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -40,74 +37,33 @@ struct Sample {
     double peakKiB;
 };
 
-struct Free {
-    void operator()(void* block) const noexcept { std::free(block); }
-};
-
-template <typename T>
-using Reply = std::unique_ptr<T, Free>;
-
-class Display {
-public:
-    Display() : connection_(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(connection_) != 0) {
-            xcb_disconnect(connection_);
-            throw std::runtime_error("cannot connect to the X server in DISPLAY");
+// Waits until a window of that title is mapped after the ones seen before;
+// false after the timeout.
+bool WaitForMapped(testing_support::XScreen& screen, std::size_t seen, const std::string& title,
+                   std::chrono::seconds timeout)
+{
+    const Clock::time_point end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        screen.Pump(10);
+        const auto& mapped = screen.Mapped();
+        if (std::any_of(mapped.begin() + static_cast<std::ptrdiff_t>(seen), mapped.end(),
+                        [&](const testing_support::MappedWindow& window) { return window.title == title; })) {
+            return true;
         }
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        // Told of every window mapped on the screen.
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection_);
     }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-    ~Display() { xcb_disconnect(connection_); }
+    return false;
+}
 
-    // Waits until a window of that title is mapped; false after the timeout.
-    bool WaitForMapped(const std::string& title, std::chrono::seconds timeout)
-    {
-        const Clock::time_point end = Clock::now() + timeout;
-        while (Clock::now() < end) {
-            while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-                if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY &&
-                    Title(reinterpret_cast<xcb_map_notify_event_t*>(event.get())->window) == title) {
-                    return true;
-                }
-            }
-            pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
-            ::poll(&descriptor, 1, 10);
-        }
-        return false;
-    }
-
-private:
-    std::string Title(xcb_window_t window)
-    {
-        const xcb_get_property_cookie_t cookie =
-            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-        const Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
-        if (!reply) {
-            return {};
-        }
-        return {static_cast<const char*>(xcb_get_property_value(reply.get())),
-                static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-};
-
-Sample Measure(Display& display, const std::string& program)
+Sample Measure(testing_support::XScreen& screen, const std::string& program)
 {
     std::array<char*, 2> arguments{const_cast<char*>(program.c_str()), nullptr};
+    const std::size_t seen = screen.Mapped().size();
     const Clock::time_point start = Clock::now();
     pid_t child = 0;
     if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
         throw std::runtime_error("cannot start " + program);
     }
-    const bool shown = display.WaitForMapped("Tavrenne", std::chrono::seconds(20));
+    const bool shown = WaitForMapped(screen, seen, "Tavrenne", std::chrono::seconds(20));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     // Let it paint and settle before it is ended, so its peak is the peak
     // of a shown window.
@@ -142,14 +98,14 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     try {
-        Display display;
+        testing_support::XScreen screen;
         std::vector<std::vector<double>> times(programs.size());
         std::vector<std::vector<double>> peaks(programs.size());
         for (int round = 0; round < rounds; ++round) {
             // Interleaved, and each round starts with another program.
             for (std::size_t k = 0; k < programs.size(); ++k) {
                 const std::size_t which = (static_cast<std::size_t>(round) + k) % programs.size();
-                const Sample sample = Measure(display, programs[which]);
+                const Sample sample = Measure(screen, programs[which]);
                 times[which].push_back(sample.seconds);
                 peaks[which].push_back(sample.peakKiB);
             }

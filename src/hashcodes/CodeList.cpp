@@ -3,9 +3,12 @@
 #include "hashcodes/CodeListFile.h"
 #include "hashcodes/LineOrder.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace hashcodes {
 
-CodeList::Insertion CodeList::PrepareInsertion(std::string line)
+std::size_t CodeList::AddCodeLine(const std::string& line)
 {
     // The first line that the new one precedes: it goes after every line
     // equal to it.
@@ -19,23 +22,16 @@ CodeList::Insertion CodeList::PrepareInsertion(std::string line)
             index = middle + 1;
         }
     }
-    Insertion insertion;
-    insertion.index_ = index;
-    insertion.room_ = RefusingLineWhenOutOfRoom([&] { return lines_.MakeRoom(index, line.size()); });
-    insertion.line_ = std::move(line);
-    return insertion;
-}
-
-std::size_t CodeList::Insert(Insertion insertion) noexcept
-{
-    lines_.Put(std::move(insertion.room_), insertion.line_);
-    return insertion.index_;
-}
-
-// The line is taken by value so that callers can hand theirs over.
-std::size_t CodeList::AddCodeLine(std::string line)
-{
-    return Insert(PrepareInsertion(std::move(line)));
+    // Running out of memory, or past what the store's tables can hold, is no
+    // room for the line.
+    try {
+        lines_.Insert(index, line);
+    } catch (const std::bad_alloc&) {
+        throw UnableToInsertALine();
+    } catch (const std::length_error&) {
+        throw UnableToInsertALine();
+    }
+    return index;
 }
 
 void CodeList::ClearCodeLines() noexcept

@@ -63,10 +63,10 @@ std::string_view LineStore::Line(std::size_t index) const
     return {block.bytes.get() + entry.offset, end - entry.offset - crLf};
 }
 
-LineStore::Room LineStore::MakeRoom(std::size_t index, std::size_t size)
+void LineStore::Insert(std::size_t index, std::string_view line)
 {
     if (index > entries_.size()) {
-        throw std::out_of_range("LineStore::MakeRoom");
+        throw std::out_of_range("LineStore::Insert");
     }
     // Room for the entry and for two more blocks (a block split around a
     // long line, and the long line's own) is made first.
@@ -75,23 +75,10 @@ LineStore::Room LineStore::MakeRoom(std::size_t index, std::size_t size)
         throw std::length_error("LineStore: too many blocks");
     }
     KeepFree(blocks_, 2);
-    Room room;
-    room.index_ = index;
-    room.size_ = size;
-    if (size + crLf > longRecord) {
-        RoomAlone(room);
+    if (line.size() + crLf > longRecord) {
+        InsertAlone(index, line);
     } else {
-        RoomShared(room);
-    }
-    return room;
-}
-
-void LineStore::Put(Room room, std::string_view line) noexcept
-{
-    if (room.bytes_) {
-        AddBlock(room.index_, line, std::move(room.bytes_), room.capacity_, room.shared_);
-    } else {
-        PutInto(room.block_, room.index_, line);
+        InsertShared(index, line);
     }
 }
 
@@ -114,32 +101,30 @@ std::vector<std::string_view> LineStore::Text() const
     return pieces;
 }
 
-void LineStore::RoomAlone(Room& room)
+void LineStore::InsertAlone(std::size_t index, std::string_view line)
 {
-    const std::size_t index = room.index_;
-    const std::size_t record = room.size_ + crLf;
-    room.bytes_ = Allocate(record);
-    room.capacity_ = record;
-    room.shared_ = false;
+    const std::size_t record = line.size() + crLf;
+    std::unique_ptr<char[]> bytes = Allocate(record);
     // A long line between two lines of one block cuts that block in two, so
     // that every block still holds consecutive lines.
     if (index > 0 && index < entries_.size() && entries_[index - 1].block == entries_[index].block) {
         SplitAt(FirstOfRun(index), index, 0);
     }
+    AddBlock(index, line, std::move(bytes), record, false);
 }
 
-void LineStore::RoomShared(Room& room)
+void LineStore::InsertShared(std::size_t index, std::string_view line)
 {
-    const std::size_t index = room.index_;
-    const std::size_t record = room.size_ + crLf;
+    const std::size_t record = line.size() + crLf;
     const auto fits = [&](std::uint32_t block) { return blocks_[block].size + record <= blockBytes; };
     std::uint32_t above = 0;
     std::uint32_t below = 0;
     const bool hasAbove = index > 0 && SharedBlockAt(index - 1, above);
     const bool hasBelow = SharedBlockAt(index, below);
 
+    std::uint32_t block = 0;
     if (hasAbove && hasBelow && above == below) {
-        room.block_ = above;
+        block = above;
         if (!fits(above)) {
             // Split at the line nearest the middle; either half then has room
             // for this line, reserved by SplitAt.
@@ -151,22 +136,22 @@ void LineStore::RoomShared(Room& room)
             }
             const std::uint32_t upper = SplitAt(first, at, record);
             if (index > at) {
-                room.block_ = upper;
+                block = upper;
             }
         }
-        Reserve(room.block_, record);
     } else if (hasAbove && fits(above)) {
-        room.block_ = above;
-        Reserve(above, record);
+        block = above;
     } else if (hasBelow && fits(below)) {
-        room.block_ = below;
-        Reserve(below, record);
+        block = below;
     } else {
         // Between two full blocks, or at an end of the list: a fresh block
         // keeps the full ones full, as when lines come in sorted order.
-        room.capacity_ = RoomyCapacity(record);
-        room.bytes_ = Allocate(room.capacity_);
+        const std::size_t capacity = RoomyCapacity(record);
+        AddBlock(index, line, Allocate(capacity), capacity, true);
+        return;
     }
+    Reserve(block, record);
+    PutInto(block, index, line);
 }
 
 void LineStore::Reserve(std::uint32_t block, std::size_t extra)
@@ -205,7 +190,7 @@ void LineStore::AddBlock(std::size_t index, std::string_view line, std::unique_p
 {
     WriteRecord(bytes.get(), line);
     const auto id = static_cast<std::uint32_t>(blocks_.size());
-    // Both have room made by MakeRoom, so neither allocates.
+    // Both have room made by Insert, so neither allocates.
     blocks_.push_back(Block{std::move(bytes), line.size() + crLf, capacity, 1, shared});
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), Entry{id, 0});
 }
@@ -220,7 +205,7 @@ std::uint32_t LineStore::SplitAt(std::size_t first, std::size_t at, std::size_t 
     const std::size_t upperCapacity = RoomyCapacity(upperSize + extra);
     std::unique_ptr<char[]> lowerBytes = Allocate(lowerCapacity);
     std::unique_ptr<char[]> upperBytes = Allocate(upperCapacity);
-    // Nothing from here on can fail: MakeRoom made room for the block.
+    // Nothing from here on can fail: Insert made room for the block.
     Block& lower = blocks_[lowerId];
     std::copy_n(lower.bytes.get(), cut, lowerBytes.get());
     std::copy_n(lower.bytes.get() + cut, upperSize, upperBytes.get());

@@ -20,29 +20,11 @@ public:
     // Throws std::out_of_range for an index at or past Count().
     std::string_view Line(std::size_t index) const;
 
-    // What putting one line in at one index takes, made ready beforehand: the
-    // entry's place, and the block with room for the line's text or the new
-    // block's buffer. Valid until the store next changes.
-    class Room {
-    private:
-        friend class LineStore;
-        std::size_t index_ = 0;
-        std::size_t size_ = 0;
-        std::uint32_t block_ = 0;
-        std::unique_ptr<char[]> bytes_;  // a new block's buffer, or none
-        std::size_t capacity_ = 0;
-        bool shared_ = true;
-    };
-
-    // Makes room for a line of size bytes at this index (at most Count()):
-    // every allocation that putting it in needs, and any change of the blocks
-    // that keeps their text (a block grown or split). Throws std::bad_alloc
-    // or std::length_error when there is no room, and then every line and
+    // Puts the line in at this index (at most Count()). Every allocation it
+    // needs is made before any line changes: when one fails (std::bad_alloc,
+    // or std::length_error past what the tables can hold) every line and
     // every byte of the text are as they were.
-    Room MakeRoom(std::size_t index, std::size_t size);
-
-    // Puts in the line that the room was made for (of the size given there).
-    void Put(Room room, std::string_view line) noexcept;
+    void Insert(std::size_t index, std::string_view line);
 
     // Empties the store and gives back all its memory.
     void Clear() noexcept;
@@ -67,8 +49,8 @@ private:
         std::uint32_t offset;
     };
 
-    void RoomAlone(Room& room);
-    void RoomShared(Room& room);
+    void InsertAlone(std::size_t index, std::string_view line);
+    void InsertShared(std::size_t index, std::string_view line);
     void Reserve(std::uint32_t block, std::size_t extra);
     void PutInto(std::uint32_t block, std::size_t index, std::string_view line) noexcept;
     void AddBlock(std::size_t index, std::string_view line, std::unique_ptr<char[]> bytes, std::size_t capacity,

@@ -3,6 +3,8 @@
 #include "ui/TextBytes.h"
 #include "ui/TextPrefix.h"
 
+#include <QScopeGuard>
+
 #include <limits>
 
 namespace ui {
@@ -11,7 +13,10 @@ CodeListModel::CodeListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int CodeListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.Count());
+    if (parent.isValid()) {
+        return 0;
+    }
+    return static_cast<int>(lines_.Count()) - (unannounced_ >= 0 ? 1 : 0);
 }
 
 QVariant CodeListModel::data(const QModelIndex& index, int role) const
@@ -19,38 +24,34 @@ QVariant CodeListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    return FromBytes(lines_.Line(static_cast<std::size_t>(index.row())));
+    return FromBytes(LineAt(index.row()));
 }
 
 QString CodeListModel::LineStart(int row, std::size_t bytes) const
 {
-    return FromBytes(Utf8Prefix(lines_.Line(static_cast<std::size_t>(row)), bytes));
+    return FromBytes(Utf8Prefix(LineAt(row), bytes));
 }
 
-void CodeListModel::AddCodeLine(std::string line)
+void CodeListModel::AddCodeLine(const std::string& line)
 {
     // Rows are numbered with int in the view.
     if (lines_.Count() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw hashcodes::UnableToInsertALine();
     }
-    // Everything that can fail is done before the views are told: the line
-    // goes in without failing, and the views' bookkeeping has the reserve.
-    hashcodes::CodeList::Insertion insertion = [&] {
-        const AllocationReserve::Unguarded reported;
-        hashcodes::CodeList::Insertion prepared = lines_.PrepareInsertion(std::move(line));
-        hashcodes::RefusingLineWhenOutOfRoom(AllocationReserve::Replenish);
-        return prepared;
-    }();
-    const auto row = static_cast<int>(insertion.Index());
-    const AllocationReserve::Guard views;
-    beginInsertRows({}, row, row);
-    lines_.Insert(std::move(insertion));
+    // The line goes in first, so that a refusal leaves the views untold of
+    // anything. Until beginInsertRows has told them where it goes, they read
+    // the rows of the list without it, as the model's contract asks.
+    const auto row = static_cast<int>(lines_.AddCodeLine(line));
+    unannounced_ = row;
+    {
+        const auto announced = qScopeGuard([this] { unannounced_ = -1; });
+        beginInsertRows({}, row, row);
+    }
     endInsertRows();
 }
 
-void CodeListModel::ClearCodeLines() noexcept
+void CodeListModel::ClearCodeLines()
 {
-    const AllocationReserve::Guard views;
     beginResetModel();
     lines_.ClearCodeLines();
     endResetModel();
@@ -59,6 +60,12 @@ void CodeListModel::ClearCodeLines() noexcept
 const hashcodes::CodeList& CodeListModel::CodeLines() const noexcept
 {
     return lines_;
+}
+
+std::string_view CodeListModel::LineAt(int row) const
+{
+    const bool pastUnannounced = unannounced_ >= 0 && row >= unannounced_;
+    return lines_.Line(static_cast<std::size_t>(row) + (pastUnannounced ? 1 : 0));
 }
 
 }  // namespace ui

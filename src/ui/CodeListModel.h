@@ -1,12 +1,11 @@
 #pragma once
 
 #include "hashcodes/CodeList.h"
-#include "ui/AllocationReserve.h"
 
 #include <QAbstractListModel>
 
-#include <concepts>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -27,28 +26,19 @@ public:
     // converted without touching the rest.
     QString LineStart(int row, std::size_t bytes) const;
 
-    // Throws hashcodes::Error("Unable to insert a line") when the list or the
-    // view has no room for it; nothing changes then.
-    void AddCodeLine(std::string line);
-
-    // Adds the line that make returns. Running out of memory while the line
-    // is made is the list having no room for it: the same error, and nothing
-    // changes.
-    template <std::invocable MakeLine>
-    void AddCodeLine(MakeLine make)
-    {
-        std::string line;
-        {
-            const AllocationReserve::Unguarded reported;
-            line = hashcodes::RefusingLineWhenOutOfRoom(make);
-        }
-        AddCodeLine(std::move(line));
-    }
-    void ClearCodeLines() noexcept;
+    // Throws hashcodes::Error("Unable to insert a line") when the list has
+    // no room for it; nothing changes then.
+    void AddCodeLine(const std::string& line);
+    void ClearCodeLines();
     const hashcodes::CodeList& CodeLines() const noexcept;
 
 private:
+    std::string_view LineAt(int row) const;
+
     hashcodes::CodeList lines_;
+    // A line already in the list whose row the views have not yet been told
+    // of; -1 when there is none.
+    int unannounced_ = -1;
 };
 
 }  // namespace ui

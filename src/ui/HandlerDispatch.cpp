@@ -1,6 +1,5 @@
 #include "ui/HandlerDispatch.h"
 
-#include "ui/AllocationReserve.h"
 #include "ui/ErrorBox.h"
 
 #include <QKeyEvent>
@@ -45,17 +44,11 @@ private:
 
 }  // namespace
 
-void RunHandler(const std::function<void()>& handler) noexcept
+void ShowHandlerError() noexcept
 {
     try {
-        AllocationReserve::Replenish();
-    } catch (const std::bad_alloc&) {
-        // Run without: the handler's own allocations will fail as well.
-    }
-    const AllocationReserve::Guard toolkit;
-    try {
         try {
-            handler();
+            throw;
         } catch (const std::bad_alloc&) {
             ShowErrorBox("Out of memory");
         } catch (const std::exception& error) {

@@ -11,10 +11,21 @@
 
 namespace ui {
 
-// Runs one event handler, under the guard of the allocation reserve for the
-// toolkit's sake. Whatever it lets through is shown in the error box here, so
-// no exception ever unwinds into the toolkit's frames.
-void RunHandler(const std::function<void()>& handler) noexcept;
+// Shows what a handler let through in the error box. Called only from the
+// catch of RunHandler.
+void ShowHandlerError() noexcept;
+
+// Runs one event handler. Whatever it lets through is shown in the error box
+// here, so no exception ever unwinds into the toolkit's frames.
+template <typename Handler>
+void RunHandler(Handler&& handler) noexcept
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowHandlerError();
+    }
+}
 
 // Reports every character typed into the edit box to the handler before the
 // edit box itself handles it. The handler gets the character by reference;
@@ -39,7 +50,7 @@ void BindKeyPress(QLineEdit* edit, Form* form, void (Form::*handler)(QObject*, Q
 template <typename Form>
 void BindActivate(Form* form, void (Form::*handler)(QObject*))
 {
-    static_cast<TForm*>(form)->SetOnActivate([form, handler] { RunHandler([&] { (form->*handler)(form); }); });
+    static_cast<TForm*>(form)->setOnActivate([form, handler] { RunHandler([&] { (form->*handler)(form); }); });
 }
 
 }  // namespace ui

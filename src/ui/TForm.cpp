@@ -2,27 +2,10 @@
 
 #include <QAccessibleWidget>
 #include <QEvent>
-#include <QVariant>
-
-#include <cstdlib>
 
 namespace ui {
 
 namespace {
-
-constexpr const char* alignProperty = "Align";
-constexpr const char* fontHeightProperty = "FontHeight";
-
-void ApplyFontHeight(QWidget& widget)
-{
-    const QVariant height = widget.property(fontHeightProperty);
-    if (!height.isValid()) {
-        return;
-    }
-    QFont font = widget.font();
-    font.setPixelSize(std::abs(height.toInt()));
-    widget.setFont(font);
-}
 
 // A form standing alone is a window to assistive technology (a frame on
 // AT-SPI), where a plain widget would be a mere filler.
@@ -46,24 +29,9 @@ TForm::TForm(QWidget* parent) : QWidget(parent)
     (void)installed;
 }
 
-void TForm::SetOnActivate(std::function<void()> handler)
+void TForm::setOnActivate(std::function<void()> handler)
 {
     onActivate_ = std::move(handler);
-}
-
-void TForm::Loaded()
-{
-    const QVariant left = property("Left");
-    const QVariant top = property("Top");
-    if (left.isValid() && top.isValid()) {
-        move(left.toInt(), top.toInt());
-    }
-    // The form first, so that children without a font of their own inherit it.
-    ApplyFontHeight(*this);
-    for (QWidget* child : findChildren<QWidget*>()) {
-        ApplyFontHeight(*child);
-    }
-    AlignChildren();
 }
 
 bool TForm::event(QEvent* event)
@@ -74,27 +42,12 @@ bool TForm::event(QEvent* event)
         if (onActivate_) {
             onActivate_();
         }
-        FocusFirstControl();
+        focusFirstControl();
     }
     return handled;
 }
 
-void TForm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    AlignChildren();
-}
-
-void TForm::AlignChildren()
-{
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->property(alignProperty).toString() == QLatin1String("alBottom")) {
-            child->setGeometry(0, height() - child->height(), width(), child->height());
-        }
-    }
-}
-
-void TForm::FocusFirstControl()
+void TForm::focusFirstControl()
 {
     // Entering a control from the keyboard: an edit box selects its text.
     for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {

@@ -25,8 +25,7 @@ bool TSaveDialog::Execute()
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.contains(TOpenOption::ofOverwritePrompt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // The description already says which files are listed; Qt would repeat
     // the globs after it.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -35,10 +34,7 @@ bool TSaveDialog::Execute()
         dialog.setNameFilters(nameFilters);
     }
     dialog.setDefaultSuffix(DefaultExt);
-    dialog.setSizeGripEnabled(Options.contains(TOpenOption::ofEnableSizing));
-    if (!Options.contains(TOpenOption::ofEnableSizing)) {
-        dialog.setFixedSize(dialog.sizeHint());
-    }
+    dialog.setSizeGripEnabled(true);
     if (!FileName.isEmpty()) {
         dialog.selectFile(FileName);
     }

@@ -3,17 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <set>
-
 namespace ui {
 
-enum class TOpenOption {
-    ofHideReadOnly,     // no read-only check box (Qt's dialog never has one)
-    ofEnableSizing,     // the dialog can be resized
-    ofOverwritePrompt,  // ask before replacing an existing file
-};
-
-// The save-file dialog, over Qt's own (not the desktop's native) file dialog.
+// The save-file dialog, over Qt's own (not the desktop's native) file dialog:
+// resizable, with no read-only check box, and no question before an
+// existing file is replaced.
 class TSaveDialog {
 public:
     // Offered when the dialog opens; after a confirmed run, the full path
@@ -24,7 +18,6 @@ public:
     QString Filter;
     // Added to a name typed without one; empty adds nothing.
     QString DefaultExt;
-    std::set<TOpenOption> Options{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing};
 
     // Runs the dialog modally, owned by the application. True when the user
     // confirmed a file name; a cancelled or failed run leaves FileName alone.

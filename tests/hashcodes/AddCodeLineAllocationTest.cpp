@@ -1,7 +1,7 @@
 // Every allocation an AddCodeLine makes is made to fail in turn, over a run
 // that grows blocks, splits them and gives long lines blocks of their own.
-// Each refusal must leave the list exactly as it was and keep no memory;
-// once an insertion is prepared, putting it in allocates nothing.
+// Each refusal must leave the list exactly as it was and keep no block of
+// its own making.
 
 #include "hashcodes/CodeList.h"
 #include "hashcodes/LineOrder.h"
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +22,6 @@ namespace {
 using hashcodes::CodeList;
 using hashcodes::LinePrecedes;
 using testing_support::AllocationFailure;
-using testing_support::AllocationsMade;
 using testing_support::LiveAllocations;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
@@ -71,28 +69,15 @@ TEST(AddCodeLineAllocation, EveryFailedAllocationLeavesTheListAsItWas)
         const auto place = std::upper_bound(model.begin(), model.end(), line,
                                             [](const auto& a, const auto& b) { return LinePrecedes(a, b); });
         const auto expectedIndex = static_cast<std::size_t>(place - model.begin());
-        // Now and then an insertion is prepared and dropped unused first.
-        if (kind(random) < 10) {
-            {
-                const CodeList::Insertion unused = list.PrepareInsertion(line);
-                ASSERT_EQ(unused.Index(), expectedIndex) << "step " << step;
-            }
-            ASSERT_TRUE(Agrees(list, model)) << "step " << step << ", after an insertion dropped unused";
-        }
         for (long failing = 0;; ++failing) {
-            // Counted before the argument is made: the list frees it.
             const long liveBefore = LiveAllocations();
-            std::string argument = line;
             try {
-                std::optional<CodeList::Insertion> insertion;
+                std::size_t index = 0;
                 {
                     const AllocationFailure failure(failing);
-                    insertion.emplace(list.PrepareInsertion(std::move(argument)));
+                    index = list.AddCodeLine(line);
                 }
-                ASSERT_EQ(insertion->Index(), expectedIndex) << "step " << step;
-                const long madeBefore = AllocationsMade();
-                ASSERT_EQ(list.Insert(std::move(*insertion)), expectedIndex) << "step " << step;
-                ASSERT_EQ(AllocationsMade(), madeBefore) << "step " << step << ": putting the line in allocated";
+                ASSERT_EQ(index, expectedIndex) << "step " << step;
                 mostAllocationsForALine = std::max(mostAllocationsForALine, failing);
                 break;
             } catch (const hashcodes::Error& error) {

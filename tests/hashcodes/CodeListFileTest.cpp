@@ -4,6 +4,7 @@
 
 #include "FifoReader.h"
 #include "FilePermissions.h"
+#include "LockHolder.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,6 +29,7 @@ using hashcodes::CodeLine;
 using hashcodes::CodeList;
 using hashcodes::Error;
 using testing_support::FifoReader;
+using testing_support::LockHolder;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
@@ -191,23 +191,31 @@ TEST_F(SaveCodeLines, RelativePathIsNamedInFullAgainstTheCurrentFolder)
                            "\". No such file or directory");
 }
 
-TEST_F(SaveCodeLines, FileLockedByAnotherOpenerIsLeftAsItWas)
+TEST_F(SaveCodeLines, FileLockedByAnotherProcessIsLeftAsItWas)
 {
     Add({"new"});
     const fs::path path = folder.Path() / "held.txt";
-    WriteFileBytes(path, "held by someone else");
-    // flock belongs to the open file description, so a second open() in this
-    // process is another opener.
-    const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    const std::string message = FailureOf(path);
-    ::close(other);
-    EXPECT_EQ(message, "Cannot create file \"" + path.string() + "\". Resource temporarily unavailable");
-    EXPECT_EQ(ReadFileBytes(path), "held by someone else");
-    // Once the other opener is gone the same save works.
-    list.SaveCodeLines(path);
-    EXPECT_EQ(ReadFileBytes(path), CodeLine("new") + "\r\n");
+    struct Case {
+        const char* what;
+        int operation;
+    };
+    // A reader's shared lock keeps a writer out as well as a writer's
+    // exclusive one does.
+    const Case cases[] = {{"a shared lock", LOCK_SH}, {"an exclusive lock", LOCK_EX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(path, "held by someone else");
+        {
+            const LockHolder holder(path, c.operation);
+            ASSERT_TRUE(holder.Locked());
+            EXPECT_EQ(FailureOf(path),
+                      "Cannot create file \"" + path.string() + "\". Resource temporarily unavailable");
+            EXPECT_EQ(ReadFileBytes(path), "held by someone else");
+        }
+        // Once the other process is gone the same save works.
+        list.SaveCodeLines(path);
+        EXPECT_EQ(ReadFileBytes(path), CodeLine("new") + "\r\n");
+    }
 }
 
 TEST_F(SaveCodeLines, NulInThePathIsRefusedAndNothingOnDiskChanges)

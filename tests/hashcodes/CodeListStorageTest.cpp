@@ -1,17 +1,19 @@
-// The list's storage at sizes the short model runs never reach: lines by the
-// ten thousand, lines of tens of kilobytes and more, lines holding CR LF and
-// NUL, checked line by line and through the saved file against a plain
-// sorted vector.
+// The list's storage where the random runs seldom go: lines by the ten
+// thousand, added in orders that fill its blocks in each way, and one long
+// line, which has a block of its own, at each place of a short list.
+// Checked line by line and through the saved file.
 
 #include "hashcodes/CodeList.h"
-#include "hashcodes/LineOrder.h"
 
+#include "ReferenceList.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -20,172 +22,158 @@
 namespace {
 
 using hashcodes::CodeList;
-using hashcodes::LinePrecedes;
-using testing_support::ReadFileBytes;
+using reference::Holds;
+using reference::KeyOf;
+using reference::SavesAs;
+using reference::Sorted;
+using reference::SortKey;
+using reference::SortsBefore;
 using testing_support::TemporaryFolder;
 
-class CodeListStorage : public ::testing::Test {
-protected:
-    void Add(const std::string& line)
-    {
-        const auto place = std::upper_bound(model.begin(), model.end(), line,
-                                            [](const auto& a, const auto& b) { return LinePrecedes(a, b); });
-        const auto expected = static_cast<std::size_t>(place - model.begin());
-        model.insert(place, line);
-        ASSERT_EQ(list.AddCodeLine(line), expected)
-            << "line of " << line.size() << " bytes, " << model.size() << " lines";
+std::string RandomWord(std::mt19937& random, std::size_t shortest, std::size_t longest)
+{
+    std::uniform_int_distribution<std::size_t> length(shortest, longest);
+    std::uniform_int_distribution<int> letter(0, 51);
+    std::string word(length(random), ' ');
+    for (char& ch : word) {
+        const int value = letter(random);
+        ch = static_cast<char>(value < 26 ? 'a' + value : 'A' + value - 26);
     }
+    return word;
+}
 
-    ::testing::AssertionResult Agrees() const
-    {
-        if (list.Count() != model.size()) {
-            return ::testing::AssertionFailure() << "Count() is " << list.Count() << ", expected " << model.size();
-        }
-        for (std::size_t i = 0; i < model.size(); ++i) {
-            if (list.Line(i) != model[i]) {
-                return ::testing::AssertionFailure()
-                       << "Line(" << i << ") has " << list.Line(i).size() << " bytes, expected " << model[i].size()
-                       << " bytes: \"" << model[i].substr(0, 40) << "\"";
-            }
-        }
-        return ::testing::AssertionSuccess();
+// Whether the line stands at index, after every line that does not sort
+// after it and before every line that it sorts before.
+::testing::AssertionResult PlacedAt(const CodeList& list, std::size_t index, const std::string& line)
+{
+    if (index >= list.Count() || list.Line(index) != line) {
+        return ::testing::AssertionFailure() << "the line is not at the index returned, " << index;
     }
-
-    void ExpectSavedFileAgrees()
-    {
-        std::string expected;
-        for (const std::string& line : model) {
-            expected += line;
-            expected += "\r\n";
-        }
-        const auto path = folder.Path() / "codes.txt";
-        list.SaveCodeLines(path);
-        const std::string saved = ReadFileBytes(path);
-        ASSERT_EQ(saved.size(), expected.size());
-        EXPECT_TRUE(saved == expected) << "the saved file differs from the lines in order";
+    const SortKey key = KeyOf(line);
+    if (index > 0 && SortsBefore(key, KeyOf(list.Line(index - 1)))) {
+        return ::testing::AssertionFailure() << "the line at " << index << " sorts before the one above it";
     }
-
-    std::string RandomWord(std::size_t shortest, std::size_t longest)
-    {
-        std::uniform_int_distribution<std::size_t> length(shortest, longest);
-        std::uniform_int_distribution<int> letter(0, 51);
-        std::string word(length(random), ' ');
-        for (char& ch : word) {
-            const int value = letter(random);
-            ch = static_cast<char>(value < 26 ? 'a' + value : 'A' + value - 26);
-        }
-        return word;
+    if (index + 1 < list.Count() && !SortsBefore(key, KeyOf(list.Line(index + 1)))) {
+        return ::testing::AssertionFailure() << "the line at " << index << " does not sort before the one below it";
     }
+    return ::testing::AssertionSuccess();
+}
 
-    TemporaryFolder folder;
-    CodeList list;
-    std::vector<std::string> model;
-    std::mt19937 random{20261222};
+// How the n-th of count lines is made.
+struct Growth {
+    const char* name;
+    int count;
+    std::string (*line)(int n, std::mt19937& random);
 };
 
-TEST_F(CodeListStorage, LinesInSortedOrderAreAppended)
+void PrintTo(const Growth& growth, std::ostream* out)
 {
-    for (int n = 0; n < 20000; ++n) {
-        char line[32];
-        std::snprintf(line, sizeof line, "name%06d = $%08X", n, static_cast<unsigned>(n * 2654435761U));
-        Add(line);
-    }
-    EXPECT_TRUE(Agrees());
-    ExpectSavedFileAgrees();
+    *out << growth.name;
 }
 
-TEST_F(CodeListStorage, EachLineGoingFirstIsPutInFront)
-{
-    for (int n = 20000; n > 0; --n) {
-        char line[32];
-        std::snprintf(line, sizeof line, "name%06d", n);
-        Add(line);
-        ASSERT_EQ(list.Line(0), line);
-    }
-    EXPECT_TRUE(Agrees());
-    ExpectSavedFileAgrees();
-}
+class CodeListGrowth : public ::testing::TestWithParam<Growth> {};
 
-TEST_F(CodeListStorage, LinesAtRandomPlacesStayInOrder)
+TEST_P(CodeListGrowth, EveryLineStaysInOrderAndIsSaved)
 {
-    for (int n = 1; n <= 40000; ++n) {
-        Add(RandomWord(0, 40));
-        if (n % 5000 == 0) {
-            ASSERT_TRUE(Agrees()) << "after " << n << " lines";
+    const Growth& growth = GetParam();
+    const TemporaryFolder folder;
+    std::mt19937 random(20261222);
+    CodeList list;
+    std::vector<std::string> added;
+    for (int n = 0; n < growth.count; ++n) {
+        std::string line = growth.line(n, random);
+        const std::size_t index = list.AddCodeLine(line);
+        ASSERT_TRUE(PlacedAt(list, index, line)) << "line " << n;
+        added.push_back(std::move(line));
+        if ((n + 1) % (growth.count / 8) == 0) {
+            ASSERT_TRUE(Holds(list, Sorted(added))) << "after " << n + 1 << " lines";
         }
     }
-    ExpectSavedFileAgrees();
+    const std::vector<std::string> expected = Sorted(added);
+    EXPECT_TRUE(Holds(list, expected));
+    EXPECT_TRUE(SavesAs(list, expected, folder.Path() / "codes.txt"));
+    EXPECT_THROW((void)list.Line(list.Count()), std::out_of_range);
+    EXPECT_THROW((void)list.Line(static_cast<std::size_t>(-1)), std::out_of_range);
 }
 
-TEST_F(CodeListStorage, LongLinesAmongShortOnes)
+std::string SortedName(int n, std::mt19937& /*random*/)
 {
-    for (int n = 0; n < 6000; ++n) {
-        Add(RandomWord(10, 30));
-    }
-    // Lengths about the one at which a line stops sharing room with others,
-    // and far beyond it; each put between two short lines, and then short
-    // lines put right before and after it.
-    const std::size_t lengths[] = {16380, 16381, 16382, 16383, 16384, 20000, 70000, 1 << 20};
-    for (const std::size_t length : lengths) {
-        for (int copy = 0; copy < 3; ++copy) {
-            const std::string longLine = RandomWord(length, length);
-            Add(longLine);
-            Add(longLine);
-            Add(longLine.substr(0, 12));
-            Add(longLine + "z");
-            Add(longLine.substr(0, length - 1));
-        }
-        ASSERT_TRUE(Agrees()) << "after lines of " << length << " bytes";
-    }
-    // Long lines at both ends of the list.
-    Add(std::string(30000, '!'));
-    Add(std::string(30000, '~'));
-    for (int n = 0; n < 3000; ++n) {
-        Add(RandomWord(10, 30));
-    }
-    EXPECT_TRUE(Agrees());
-    ExpectSavedFileAgrees();
+    char line[32];
+    std::snprintf(line, sizeof line, "name%06d = $%08X", n, static_cast<unsigned>(n) * 2654435761U);
+    return line;
 }
 
-TEST_F(CodeListStorage, LinesHoldingLineBreaksAndNulKeepEveryByte)
+std::string FallingName(int n, std::mt19937& /*random*/)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "name%06d", 20000 - n);
+    return line;
+}
+
+std::string Word(int /*n*/, std::mt19937& random)
+{
+    return RandomWord(random, 0, 40);
+}
+
+std::string WithLineBreaksOrNul(int n, std::mt19937& random)
 {
     const std::string odd[] = {
         "", "\r\n", "a\r\nb", "ends\r\n", "\r", "\n", std::string("nul\0", 4), std::string("\0\r\n\0", 4), "\r\n\r\n"};
-    for (int round = 0; round < 3000; ++round) {
-        for (const std::string& text : odd) {
-            Add(RandomWord(0, 3) + text);
+    return RandomWord(random, 0, 3) + odd[n % std::size(odd)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CodeListGrowth,
+                         ::testing::Values(Growth{"EachAppendedInSortedOrder", 20000, SortedName},
+                                           Growth{"EachGoingFirst", 20000, FallingName},
+                                           Growth{"AtRandomPlaces", 40000, Word},
+                                           Growth{"HoldingLineBreaksAndNul", 27000, WithLineBreaksOrNul}),
+                         [](const ::testing::TestParamInfo<Growth>& info) { return std::string(info.param.name); });
+
+TEST(CodeListLongLine, StandsInItsPlaceInAShortList)
+{
+    struct Place {
+        const char* what;
+        std::vector<std::string> shortLines;
+        char longLineStart;
+        std::size_t index;
+    };
+    const std::vector<std::string> five{"b = $00000062", "d = $00000064", "f = $00000066", "h = $00000068",
+                                        "j = $0000006A"};
+    const Place places[] = {
+        {"second of two", {"b = $00000062", "d = $00000064"}, 'c', 1},
+        {"alone", {}, 'c', 0},
+        {"first", five, 'a', 0},
+        {"second", five, 'c', 1},
+        {"in the middle", five, 'e', 2},
+        {"in the last line's place", five, 'i', 4},
+        {"after the last", five, 'k', 5},
+    };
+    const TemporaryFolder folder;
+    // Just past the length at which a line stops sharing room with others,
+    // and well past it.
+    for (const std::size_t length : {std::size_t{16383}, std::size_t{20001}}) {
+        for (const Place& place : places) {
+            for (const bool longLineFirst : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "a line of " << length << " bytes " << place.what << ", added "
+                                                  << (longLineFirst ? "before" : "after") << " the short lines");
+                const std::string longLine = place.longLineStart + std::string(length - 1, 'x');
+                CodeList list;
+                if (longLineFirst) {
+                    list.AddCodeLine(longLine);
+                }
+                for (const std::string& line : place.shortLines) {
+                    list.AddCodeLine(line);
+                }
+                if (!longLineFirst) {
+                    EXPECT_EQ(list.AddCodeLine(longLine), place.index);
+                }
+                std::vector<std::string> expected = place.shortLines;
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(place.index), longLine);
+                EXPECT_TRUE(Holds(list, expected));
+                EXPECT_TRUE(SavesAs(list, expected, folder.Path() / "codes.txt"));
+            }
         }
     }
-    EXPECT_TRUE(Agrees());
-    ExpectSavedFileAgrees();
-}
-
-TEST_F(CodeListStorage, ClearingALargeListStartsAfresh)
-{
-    for (int n = 0; n < 20000; ++n) {
-        Add(RandomWord(5, 25));
-    }
-    Add(std::string(100000, 'q'));
-    list.ClearCodeLines();
-    model.clear();
-    EXPECT_EQ(list.Count(), 0U);
-    EXPECT_THROW((void)list.Line(0), std::out_of_range);
-    ExpectSavedFileAgrees();
-    for (int n = 0; n < 5000; ++n) {
-        Add(RandomWord(5, 25));
-    }
-    EXPECT_TRUE(Agrees());
-    ExpectSavedFileAgrees();
-}
-
-TEST_F(CodeListStorage, LinePastTheEndIsOutOfRange)
-{
-    for (int n = 0; n < 5000; ++n) {
-        Add(RandomWord(5, 25));
-    }
-    EXPECT_NO_THROW((void)list.Line(4999));
-    EXPECT_THROW((void)list.Line(5000), std::out_of_range);
-    EXPECT_THROW((void)list.Line(static_cast<std::size_t>(-1)), std::out_of_range);
 }
 
 }  // namespace

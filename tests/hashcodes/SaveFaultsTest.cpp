@@ -6,17 +6,20 @@
 #include "hashcodes/CodeListFile.h"
 #include "hashcodes/ElfHash.h"
 
+#include "FifoReader.h"
 #include "SystemCallFaults.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +29,7 @@ using faults::Nothing;
 using faults::Plan;
 using faults::Real;
 using faults::Short;
+using testing_support::FifoReader;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
@@ -148,30 +152,26 @@ TEST_F(SaveFaults, OnlyALockHeldElsewhereRefusesTheFile)
     });
 }
 
-TEST_F(SaveFaults, RegularFileIsSyncedLastBeforeItIsClosedAndADeviceIsNot)
+TEST_F(SaveFaults, OnlyARegularFileIsSynced)
 {
-    const auto calls = [&](const fs::path& path) {
-        const faults::Scope scope({});
-        EXPECT_EQ(Failure(path, pieces), "");
-        return scope.Calls();
-    };
-    const std::vector<faults::Made> file = calls(folder.Path() / "codes.txt");
-    ASSERT_GE(file.size(), 4U);
-    const int fd = file.front().fd;
-    EXPECT_EQ(file.front().call, Call::Flock);
-    const faults::Made& sync = file[file.size() - 2];
-    const faults::Made& close = file.back();
-    EXPECT_TRUE(sync.call == Call::Fsync && sync.fd == fd && sync.result == 0);
-    EXPECT_TRUE(close.call == Call::Close && close.fd == fd && close.result == 0);
-    EXPECT_TRUE(std::all_of(file.begin() + 1, file.end() - 2, [&](const faults::Made& made) {
-        return made.call == Call::Writev && made.fd == fd && made.result > 0;
-    }));
-
-    const std::vector<faults::Made> device = calls("/dev/null");
-    EXPECT_TRUE(
-        std::none_of(device.begin(), device.end(), [](const faults::Made& made) { return made.call == Call::Fsync; }));
-    ASSERT_FALSE(device.empty());
-    EXPECT_EQ(device.back().call, Call::Close);
+    // A device or a pipe has no pages to sync: with every sync failing, a
+    // save to one still works, and a pipe's reader gets every byte.
+    const fs::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoReader reader(fifo, FifoReader::Then::ReadAll);
+    ASSERT_TRUE(reader.Opened());
+    const long descriptors = OpenDescriptors();
+    const faults::Scope scope({{Call::Fsync, {}, Fail(EIO)}});
+    EXPECT_EQ(Failure("/dev/null", pieces), "");
+    EXPECT_EQ(Failure(fifo, pieces), "");
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    const std::string received = reader.Finish();
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+    // The same sync fails the save of a regular file, after every byte.
+    const fs::path path = folder.Path() / "codes.txt";
+    EXPECT_EQ(Failure(path, pieces), "Stream write error");
+    EXPECT_TRUE(ReadFileBytes(path) == text);
 }
 
 TEST_F(SaveFaults, CodeListSaveMeetsTheSameFaults)

@@ -21,7 +21,6 @@ struct Script {
 struct State {
     bool active = false;
     std::map<Call, Script> scripts;
-    std::vector<Made> calls;
 };
 
 State& Faults()
@@ -44,24 +43,12 @@ Step Next(Call call)
     return script.taken < script.first.size() ? script.first[script.taken++] : script.then;
 }
 
-long Record(Call call, int fd, long result)
-{
-    State& state = Faults();
-    if (state.active) {
-        const int error = errno;
-        state.calls.push_back({call, fd, result});
-        errno = error;
-    }
-    return result;
-}
-
 }  // namespace
 
 Scope::Scope(std::vector<Plan> plans)
 {
     State& state = Faults();
     state.scripts.clear();
-    state.calls.clear();
     for (Plan& plan : plans) {
         state.scripts[plan.call] = {std::move(plan.first), 0, plan.then};
     }
@@ -73,11 +60,6 @@ Scope::~Scope()
     State& state = Faults();
     state.active = false;
     state.scripts.clear();
-}
-
-std::vector<Made> Scope::Calls() const
-{
-    return Faults().calls;
 }
 
 }  // namespace faults
@@ -99,10 +81,10 @@ ssize_t __wrap_writev(int fd, const iovec* pieces, int count)
     const faults::Step step = faults::Next(Call::Writev);
     if (step.error != 0) {
         errno = step.error;
-        return faults::Record(Call::Writev, fd, -1);
+        return -1;
     }
     if (step.nothing) {
-        return faults::Record(Call::Writev, fd, 0);
+        return 0;
     }
     // The first pieces, the last of them cut, up to the limit.
     std::array<iovec, IOV_MAX> shortened{};
@@ -113,7 +95,7 @@ ssize_t __wrap_writev(int fd, const iovec* pieces, int count)
         room -= shortened[static_cast<std::size_t>(kept)].iov_len;
         ++kept;
     }
-    return faults::Record(Call::Writev, fd, __real_writev(fd, shortened.data(), kept));
+    return __real_writev(fd, shortened.data(), kept);
 }
 
 int __wrap_fsync(int fd)
@@ -121,9 +103,9 @@ int __wrap_fsync(int fd)
     const faults::Step step = faults::Next(Call::Fsync);
     if (step.error != 0) {
         errno = step.error;
-        return static_cast<int>(faults::Record(Call::Fsync, fd, -1));
+        return -1;
     }
-    return static_cast<int>(faults::Record(Call::Fsync, fd, __real_fsync(fd)));
+    return __real_fsync(fd);
 }
 
 int __wrap_close(int fd)
@@ -132,9 +114,9 @@ int __wrap_close(int fd)
     const int result = __real_close(fd);
     if (step.error != 0) {
         errno = step.error;
-        return static_cast<int>(faults::Record(Call::Close, fd, -1));
+        return -1;
     }
-    return static_cast<int>(faults::Record(Call::Close, fd, result));
+    return result;
 }
 
 int __wrap_flock(int fd, int operation)
@@ -142,9 +124,9 @@ int __wrap_flock(int fd, int operation)
     const faults::Step step = faults::Next(Call::Flock);
     if (step.error != 0) {
         errno = step.error;
-        return static_cast<int>(faults::Record(Call::Flock, fd, -1));
+        return -1;
     }
-    return static_cast<int>(faults::Record(Call::Flock, fd, __real_flock(fd, operation)));
+    return __real_flock(fd, operation);
 }
 
 }  // extern "C"

@@ -47,23 +47,14 @@ struct Plan {
     Step then;
 };
 
-// One call as it was made: which, on which descriptor, and what it returned.
-struct Made {
-    Call call;
-    int fd;
-    long result;
-};
-
-// While it lives the plans are in force and the calls are recorded; it
-// leaves every call to the system again when it goes.
+// While it lives the plans are in force; it leaves every call to the
+// system again when it goes.
 class Scope {
 public:
     explicit Scope(std::vector<Plan> plans);
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     ~Scope();
-
-    std::vector<Made> Calls() const;
 };
 
 }  // namespace faults

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -31,7 +32,9 @@ std::string ReadFileBytes(const std::filesystem::path& path)
     if (!in) {
         throw std::runtime_error("cannot read " + path.string());
     }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)

@@ -1,7 +1,6 @@
 // The framework layer's rules that need no window.
 
 #include "ui/ErrorBox.h"
-#include "ui/TApplication.h"
 #include "ui/TEdit.h"
 #include "ui/TSaveDialog.h"
 #include "ui/TextBytes.h"

@@ -8,6 +8,7 @@
 
 #include "FifoReader.h"
 #include "FilePermissions.h"
+#include "LockHolder.h"
 #include "WindowDriver.h"
 
 #include <QClipboard>
@@ -15,20 +16,17 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing_support::FifoReader;
+using testing_support::LockHolder;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
@@ -40,66 +38,6 @@ std::string Utf8(const QString& text)
     const QByteArray bytes = text.toUtf8();
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
-
-// Another process holding an exclusive lock on a file until it goes. The
-// child says over one pipe whether it got the lock and keeps it until the
-// other pipe's write end is closed.
-class LockHolder {
-public:
-    explicit LockHolder(const fs::path& path)
-    {
-        int ready[2] = {-1, -1};
-        if (::pipe(ready) != 0) {
-            return;
-        }
-        if (::pipe(release_) == 0) {
-            pid_ = ::fork();
-        }
-        if (pid_ == 0) {
-            // Only the ends it uses, so that the parent's close reaches it.
-            ::close(ready[0]);
-            ::close(release_[1]);
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            const char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
-            if (::write(ready[1], &ok, 1) != 1) {
-                ::_exit(1);
-            }
-            // End of file, or an error, once the parent lets go.
-            char ignored = 0;
-            while (::read(release_[0], &ignored, 1) < 0 && errno == EINTR) {
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        // No answer (the child ended early, or never started) is no lock.
-        char answer = 'n';
-        ssize_t got = 0;
-        if (pid_ > 0) {
-            do {
-                got = ::read(ready[0], &answer, 1);
-            } while (got < 0 && errno == EINTR);
-        }
-        locked_ = got == 1 && answer == 'y';
-        ::close(ready[0]);
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-    ~LockHolder()
-    {
-        ::close(release_[1]);
-        if (pid_ > 0) {
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    bool Locked() const { return locked_; }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 }  // namespace
 
@@ -138,7 +76,7 @@ private:
         SaveThroughDialog(*form, driver, [&](QFileDialog* dialog) {
             driver.OnNext<QMessageBox>([&](QMessageBox* box) {
                 message = box->text();
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                ClickOk(box);
             });
             enter(dialog, path);
         });
@@ -209,7 +147,9 @@ private slots:
         Paste(text);
         QCOMPARE(form->Edit1->text(), text);
         Enter();
-        QCOMPARE(ShownLines(*form).front().toUtf8(), QByteArray::fromStdString(hashcodes::CodeLine(Utf8(text))));
+        const QStringList shown = ShownLines(*form);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.front().toUtf8(), QByteArray::fromStdString(hashcodes::CodeLine(Utf8(text))));
     }
 
     void everySaveFailureShowsItsTextAndKeepsTheList_data()
@@ -219,12 +159,15 @@ private slots:
         const QString missing = InFolder(folder, "missing/codes.txt");
         const QString underFile = InFolder(folder, "plain.txt/codes.txt");
         const QString locked = InFolder(folder, "locked.txt");
+        const QString shared = InFolder(folder, "shared.txt");
         const QString fifo = InFolder(folder, "fifo");
         QTest::newRow("missing folder") << missing
                                         << "Cannot create file \"" + missing + "\". No such file or directory.";
         QTest::newRow("path under a file") << underFile << "Cannot create file \"" + underFile + "\". Not a directory.";
         QTest::newRow("file locked by another process")
             << locked << "Cannot create file \"" + locked + "\". Resource temporarily unavailable.";
+        QTest::newRow("file another process reads under a shared lock")
+            << shared << "Cannot create file \"" + shared + "\". Resource temporarily unavailable.";
         QTest::newRow("FIFO without a reader")
             << fifo << "Cannot create file \"" + fifo + "\". No such device or address.";
         QTest::newRow("full disk") << "/dev/full"
@@ -237,11 +180,14 @@ private slots:
         QFETCH(QString, message);
         WriteFileBytes(folder.Path() / "plain.txt", "plain");
         WriteFileBytes(folder.Path() / "locked.txt", "held");
+        WriteFileBytes(folder.Path() / "shared.txt", "read");
         if (!fs::is_fifo(folder.Path() / "fifo")) {
             QCOMPARE(::mkfifo((folder.Path() / "fifo").c_str(), 0600), 0);
         }
-        const LockHolder holder(folder.Path() / "locked.txt");
+        const LockHolder holder(folder.Path() / "locked.txt", LOCK_EX);
+        const LockHolder reader(folder.Path() / "shared.txt", LOCK_SH);
         QVERIFY(holder.Locked());
+        QVERIFY(reader.Locked());
         for (const char* text : {"b", "a"}) {
             form->Edit1->setText(text);
             Enter();
@@ -251,6 +197,7 @@ private slots:
         QCOMPARE(ShownLines(*form), before);
         QCOMPARE(ReadFileBytes(folder.Path() / "plain.txt"), std::string("plain"));
         QCOMPARE(ReadFileBytes(folder.Path() / "locked.txt"), std::string("held"));
+        QCOMPARE(ReadFileBytes(folder.Path() / "shared.txt"), std::string("read"));
         QVERIFY(fs::is_fifo(folder.Path() / "fifo"));
         // The program goes on: Get Code and a good save work next.
         form->Edit1->setText("c");

@@ -295,7 +295,7 @@ private slots:
                     icon = box->icon();
                     buttons = box->buttons();
                     QVERIFY(box->isModal());
-                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                    ClickOk(box);
                 });
                 TypeAndConfirm(dialog, path);
             },

@@ -80,6 +80,13 @@ void Cancel(QFileDialog* dialog)
     QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
 }
 
+void ClickOk(QMessageBox* box)
+{
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    QVERIFY2(ok != nullptr, qPrintable("no OK button on " + Described(box)));
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
 void SaveThroughDialog(TForm1& form, ModalDriver& driver, std::function<void(QFileDialog*)> act)
 {
     driver.OnNext<QFileDialog>(std::move(act));

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ void TypeAndConfirm(QFileDialog* dialog, const QString& fileName);
 // characters that no key types (a NUL, a line break).
 void PasteAndConfirm(QFileDialog* dialog, const QString& fileName);
 void Cancel(QFileDialog* dialog);
+
+// Clicks the error box's one button, OK; any other box fails the test, named.
+void ClickOk(QMessageBox* box);
 
 // Picks the entry named text (its shortcut, after a tab, aside) in the
 // context menu once it is up, or closes the menu when text is empty. Reports
