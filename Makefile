@@ -5,13 +5,26 @@ JOBS ?= $(shell nproc)
 SANITIZE_DIR ?= build-sanitize
 
 # The project's own builds: warnings fail them, and every part is built.
-# BUILD_TYPE may be None for a build that takes its flags from CXXFLAGS.
+# BUILD_TYPE=Debian builds with Debian's flags (below) instead of a CMake
+# build type's.
 BUILD_TYPE ?= RelWithDebInfo
 OWN_BUILD = -DTAVRENNE_WERROR=ON
 
+# Debian's build flags with every hardening feature on (_FORTIFY_SOURCE,
+# stack protector, full RELRO with immediate binding), as Debian builds its
+# packages: with the build type None, so that they are the only ones. CMake
+# has no place for CPPFLAGS, so they join CXXFLAGS.
+debian_flags = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+DEBIAN_FLAGS = -DCMAKE_BUILD_TYPE=None \
+	-DCMAKE_CXX_FLAGS="$(call debian_flags,CPPFLAGS) $(call debian_flags,CXXFLAGS)" \
+	-DCMAKE_EXE_LINKER_FLAGS="$(call debian_flags,LDFLAGS)"
+build_type = $(if $(filter Debian,$(BUILD_TYPE)),$(DEBIAN_FLAGS),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
+
+PACKAGE_DIR ?= build-package
+
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build test run sanitize package package-only package-check format format-check lint bench clean
+.PHONY: all deps configure build test run sanitize package package-check format format-check lint bench clean
 
 all: build
 
@@ -19,7 +32,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(OWN_BUILD) -DTAVRENNE_BENCHMARKS=ON
+	cmake -S . -B $(BUILD_DIR) $(build_type) $(OWN_BUILD) -DTAVRENNE_BENCHMARKS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -39,16 +52,17 @@ sanitize: deps
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# The Debian package, its dependencies found by dpkg-shlibdeps. Made twice
-# from one commit it is the same file: its times are the commit's (or
-# SOURCE_DATE_EPOCH's), and cpack runs under umask 022, as dpkg-buildpackage
-# does, since the modes of the package's own members follow the umask.
-package: build
-	$(MAKE) --no-print-directory package-only
-
-# The same from what is already built in BUILD_DIR.
-package-only:
-	cd $(BUILD_DIR) && umask 022 && cpack
+# The Debian package, build-package/tavrenne_*.deb: the program alone, with
+# Debian's flags, by Ninja, the tests left out; its dependencies found by
+# dpkg-shlibdeps. Made twice from one commit it is the same file: its times
+# are the commit's (or SOURCE_DATE_EPOCH's), and cpack runs under umask 022,
+# as dpkg-buildpackage does, since the modes of the package's own members
+# follow the umask. PACKAGE_OPTIONS are more options for cmake.
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja $(DEBIAN_FLAGS) $(OWN_BUILD) \
+		-DBUILD_TESTING=OFF -DTAVRENNE_BENCHMARKS=OFF $(PACKAGE_OPTIONS)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && umask 022 && cpack
 
 # The package made the way a packager builds, twice, compared byte for byte,
 # and checked by lintian.
@@ -74,4 +88,4 @@ bench: build
 	bench/run $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-debian build-release
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PACKAGE_DIR) build-debian build-release build-clang

@@ -6,13 +6,30 @@
 
 namespace bench {
 
+namespace {
+
+// Whether a run ended early and has no time to show: Google Benchmark 1.7
+// (Debian 12) says so in error_occurred, 1.9 (Debian 13) in skipped, which
+// also covers a benchmark that skipped itself.
+template <typename BenchmarkRun>
+bool EndedEarly(const BenchmarkRun& run)
+{
+    if constexpr (requires { run.skipped; }) {
+        return static_cast<bool>(run.skipped);
+    } else {
+        return run.error_occurred;
+    }
+}
+
+}  // namespace
+
 void MedianCollector::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         // A single run (no repetitions) is its own median.
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if ((median || run.repetitions <= 1) && !run.error_occurred) {
+        if ((median || run.repetitions <= 1) && !EndedEarly(run)) {
             const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
             medians_[run.run_name.function_name] = {run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit};
         }

@@ -240,7 +240,7 @@ SaveTarget SaveTargetOfBenchmarks()
         {0x01021994, "tmpfs (nothing to sync)"},
     };
     std::string type = "an unknown file system";
-    struct statfs system {};
+    struct statfs system = {};
     if (::statfs(Folder().Path().c_str(), &system) == 0) {
         for (const Known& each : known) {
             if (static_cast<unsigned long>(system.f_type) == each.magic) {

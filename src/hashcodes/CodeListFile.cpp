@@ -1,10 +1,10 @@
 #include "hashcodes/CodeListFile.h"
 
 #include "hashcodes/Error.h"
+#include "hashcodes/SystemMessage.h"
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <system_error>
@@ -19,17 +19,6 @@
 namespace hashcodes {
 
 namespace {
-
-// The system's text for an error code, without the trailing spaces, control
-// characters and full stops that would clash with the message around it.
-std::string SystemMessage(int errorCode)
-{
-    std::string text = std::strerror(errorCode);
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) {
-        text.pop_back();
-    }
-    return text;
-}
 
 std::filesystem::path FullPath(const std::filesystem::path& path)
 {
@@ -227,7 +216,7 @@ void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::s
     Lock(file.Get(), path);
     // Only a regular file has a length to cut and pages to sync; a device
     // such as a terminal or /dev/full, or a pipe, is written to as it is.
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(file.Get(), &status) != 0) {
         throw CannotCreate(path, errno);
     }

@@ -395,8 +395,8 @@ void TListBox::focusInEvent(QFocusEvent* event)
     enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     enteringFocus_ = false;
-    QMetaObject::invokeMethod(
-        this, [this] { AnnounceFocus(currentIndex()); }, Qt::QueuedConnection);
+    const auto announce = [this] { AnnounceFocus(currentIndex()); };
+    QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
 }
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)

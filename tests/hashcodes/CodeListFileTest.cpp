@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -248,6 +252,66 @@ TEST_F(SaveCodeLines, FifoWithoutAReaderIsRefusedAtOnce)
     FifoReader late(fifo, FifoReader::Then::ReadAll);
     ASSERT_TRUE(late.Opened());
     EXPECT_EQ(late.Finish(), "");
+}
+
+// The German locale in ISO-8859-1, made for the test with localedef from the
+// system's definitions (a fresh system has no locale but C.UTF-8) into a
+// folder of its own; the process's locale is C again when the scope ends.
+class GermanLatin1Locale {
+public:
+    static constexpr const char* name = "de_DE.ISO-8859-1";
+
+    explicit GermanLatin1Locale(const fs::path& folder)
+    {
+        fs::create_directories(folder);
+        const std::string command =
+            "localedef -i de_DE -f ISO-8859-1 '" + (folder / name).string() + "' >/dev/null 2>&1";
+        made_ = std::system(command.c_str()) == 0;
+        ::setenv("LOCPATH", folder.c_str(), 1);
+        // LANGUAGE would choose the messages' language over the locale.
+        ::unsetenv("LANGUAGE");
+    }
+    GermanLatin1Locale(const GermanLatin1Locale&) = delete;
+    GermanLatin1Locale& operator=(const GermanLatin1Locale&) = delete;
+    ~GermanLatin1Locale()
+    {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+    }
+
+    bool Made() const { return made_; }
+
+private:
+    bool made_ = false;
+};
+
+TEST_F(SaveCodeLines, SystemTextIsDecodedFromTheLocalesEncoding)
+{
+    const GermanLatin1Locale german(folder.Path() / "locales");
+    if (!german.Made()) {
+        GTEST_SKIP() << "localedef cannot make " << GermanLatin1Locale::name
+                     << " (the locales package has its sources)";
+    }
+    // The German text for ENXIO, as UTF-8 (the characters' encoding is what
+    // the messages' text is converted to) and as ISO-8859-1, which writes its
+    // a with umlaut differently.
+    ASSERT_NE(std::setlocale(LC_ALL, GermanLatin1Locale::name), nullptr);
+    const std::string inLatin1 = std::strerror(ENXIO);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const std::string inUtf8 = std::strerror(ENXIO);
+    if (inUtf8 == "No such device or address") {
+        GTEST_SKIP() << "this system has no German texts for its errors (libc-l10n has them)";
+    }
+    ASSERT_NE(inLatin1, inUtf8) << "ISO-8859-1 and UTF-8 write the text alike, so they cannot be told apart";
+
+    const fs::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string expected = "Cannot create file \"" + fifo.string() + "\". " + inUtf8;
+    // German characters in UTF-8, as Qt sets them where the locale's own
+    // are not UTF-8, and German in ISO-8859-1 throughout.
+    EXPECT_EQ(FailureOf(fifo), expected) << "German messages, UTF-8 characters";
+    ASSERT_NE(std::setlocale(LC_ALL, GermanLatin1Locale::name), nullptr);
+    EXPECT_EQ(FailureOf(fifo), expected) << "German in ISO-8859-1";
 }
 
 TEST_F(SaveCodeLines, FifoWithAReaderGetsEveryLineHoweverFullThePipeIs)

@@ -13,6 +13,7 @@ using hashcodes::CodeList;
 std::vector<std::string> LinesOf(const CodeList& list)
 {
     std::vector<std::string> lines;
+    lines.reserve(list.Count());
     for (std::size_t i = 0; i < list.Count(); ++i) {
         lines.emplace_back(list.Line(i));
     }

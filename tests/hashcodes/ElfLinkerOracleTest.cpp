@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -25,6 +24,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <elf.h>
@@ -38,6 +38,9 @@ extern char** environ;
 #ifndef TAVRENNE_TEST_COMPILER
 #error "TAVRENNE_TEST_COMPILER must give the path of the compiler driver"
 #endif
+#ifndef TAVRENNE_TEST_ASSEMBLER_OPTION
+#error "TAVRENNE_TEST_ASSEMBLER_OPTION must give the driver's option for GNU as, or be empty"
+#endif
 
 namespace {
 
@@ -49,6 +52,8 @@ using testing_support::WriteFileBytes;
 namespace fs = std::filesystem;
 
 constexpr const char* compilerDriver = TAVRENNE_TEST_COMPILER;
+// Empty where the driver's assembler is GNU as already.
+constexpr std::string_view assemblerOption = TAVRENNE_TEST_ASSEMBLER_OPTION;
 
 // ---- Running the toolchain -------------------------------------------------
 
@@ -137,9 +142,13 @@ ToolRun LinkSharedLibrary(const fs::path& source, const fs::path& library, const
 {
     // No start files or libraries: the dynamic symbols are then the
     // generated ones, and the link needs nothing but the driver and ld.
-    return RunTool(
-        {compilerDriver, "-shared", "-nostdlib", "-Wl,--hash-style=sysv", "-o", library.string(), source.string()},
-        log);
+    std::vector<std::string> arguments{compilerDriver};
+    if (!assemblerOption.empty()) {
+        arguments.emplace_back(assemblerOption);
+    }
+    arguments.insert(arguments.end(),
+                     {"-shared", "-nostdlib", "-Wl,--hash-style=sysv", "-o", library.string(), source.string()});
+    return RunTool(std::move(arguments), log);
 }
 
 // ---- The symbols -----------------------------------------------------------
@@ -265,6 +274,7 @@ HashTable ReadHashTable(const std::string& image)
         throw std::runtime_error("the library is not a little-endian Elf64 file");
     }
     std::vector<Elf64_Shdr> sections;
+    sections.reserve(header.e_shnum);
     for (std::uint64_t i = 0; i < header.e_shnum; ++i) {
         sections.push_back(ReadAt<Elf64_Shdr>(image, header.e_shoff + i * sizeof(Elf64_Shdr)));
     }
@@ -393,7 +403,7 @@ protected:
 
     static void TearDownTestSuite()
     {
-        table_.reset();
+        table_ = {};
         names_.clear();
     }
 
@@ -403,20 +413,19 @@ protected:
             GTEST_SKIP() << skipReason_;
         }
         ASSERT_TRUE(failure_.empty()) << failure_;
-        ASSERT_TRUE(table_.has_value());
         // With few buckets nearly any hash would land in the right chain.
-        ASSERT_GE(table_->buckets.size(), 100U) << "the linker made too few buckets for the test to judge";
+        ASSERT_GE(table_.buckets.size(), 100U) << "the linker made too few buckets for the test to judge";
     }
 
     static inline std::vector<std::string> names_;
-    static inline std::optional<HashTable> table_;
+    static inline HashTable table_;  // no buckets until it is read
     static inline std::string skipReason_;
     static inline std::string failure_;
 };
 
 TEST_F(ElfLinkerOracle, EveryGeneratedNameIsOnTheChainOfItsElfHashBucket)
 {
-    const HashTable& table = *table_;
+    const HashTable& table = table_;
     const std::unordered_set<std::string> exported(table.symbolNames.begin(), table.symbolNames.end());
     Misses misses;
     std::size_t highByteNames = 0;
@@ -438,7 +447,7 @@ TEST_F(ElfLinkerOracle, EveryGeneratedNameIsOnTheChainOfItsElfHashBucket)
 
 TEST_F(ElfLinkerOracle, EveryDynamicSymbolSitsOnTheChainOfItsOwnBucket)
 {
-    const HashTable& table = *table_;
+    const HashTable& table = table_;
     ASSERT_GT(table.symbolNames.size(), names_.size());
     Misses misses;
     for (std::uint32_t index = 1; index < table.symbolNames.size(); ++index) {

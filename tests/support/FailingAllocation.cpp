@@ -13,7 +13,11 @@ long liveAllocations = 0;
 
 void* operator new(std::size_t size)
 {
-    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
+    const bool failsNow = allocationsBeforeFailure == 0;
+    if (allocationsBeforeFailure >= 0) {
+        --allocationsBeforeFailure;
+    }
+    if (failsNow) {
         throw std::bad_alloc();
     }
     void* block = std::malloc(size == 0 ? 1 : size);

@@ -105,6 +105,7 @@ public:
     explicit Process(std::vector<std::string> arguments) : arguments_(std::move(arguments))
     {
         std::vector<char*> argv;
+        argv.reserve(arguments_.size() + 1);
         for (std::string& argument : arguments_) {
             argv.push_back(argument.data());
         }
@@ -141,8 +142,12 @@ private:
     std::optional<int> status_;
 };
 
-std::string Described(int status)
+std::string Described(std::optional<int> ended)
 {
+    if (!ended) {
+        return "no ending yet";
+    }
+    const int status = *ended;
     if (WIFEXITED(status)) {
         return "status " + std::to_string(WEXITSTATUS(status));
     }
@@ -159,9 +164,9 @@ std::string Described(int status)
     if (!WaitUntil(screen, [&] { return tool.Status().has_value(); })) {
         return ::testing::AssertionFailure() << arguments[0] << " " << arguments[1] << " did not end";
     }
-    if (*tool.Status() != 0) {
+    if (tool.Status() != 0) {
         return ::testing::AssertionFailure()
-               << arguments[0] << " " << arguments[1] << " ended with " << Described(*tool.Status());
+               << arguments[0] << " " << arguments[1] << " ended with " << Described(tool.Status());
     }
     return ::testing::AssertionSuccess();
 }
@@ -181,7 +186,7 @@ TEST(ClosingTheWindow, WithLinesInTheListEndsTheProgramAtOnceWithoutAQuestion)
         }
         return window != XCB_NONE || tavrenne.Status().has_value();
     })) << "no window titled Tavrenne came up";
-    ASSERT_NE(window, XCB_NONE) << "the program ended with " << Described(*tavrenne.Status());
+    ASSERT_NE(window, XCB_NONE) << "the program ended with " << Described(tavrenne.Status());
 
     // No window manager runs here to give the window the focus.
     ASSERT_TRUE(Ran(screen, {"xdotool", "windowfocus", "--sync", std::to_string(window)}));
@@ -221,7 +226,7 @@ TEST(ClosingTheWindow, WithLinesInTheListEndsTheProgramAtOnceWithoutAQuestion)
                        tavrenne.Status().has_value();
     EXPECT_EQ(others(), "") << "other windows came up when the window was closed";
     ASSERT_TRUE(ended) << "the program did not end when its window was closed";
-    EXPECT_EQ(Described(*tavrenne.Status()), "status 0");
+    EXPECT_EQ(Described(tavrenne.Status()), "status 0");
 }
 
 }  // namespace

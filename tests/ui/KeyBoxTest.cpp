@@ -219,38 +219,21 @@ private slots:
             // The row after each key, for a page of v rows.
             std::function<QList<int>(int v)> rows;
         };
+        // clang-format 14 and 19 lay out the lambdas of this table differently.
+        // clang-format off
         const Case cases[] = {
-            {"down, down, up",
-             {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up},
-             [](int) {
-                 return QList<int>{1, 2, 1};
-             }},
-            {"page down, page down, page up",
-             {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp},
-             [](int v) {
-                 return QList<int>{v, 2 * v, v};
-             }},
-            {"end, page up, page up",
-             {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp},
-             [](int v) {
-                 return QList<int>{lines - 1, lines - 1 - v, lines - 1 - 2 * v};
-             }},
-            {"home, up, end, down",
-             {Qt::Key_Home, Qt::Key_Up, Qt::Key_End, Qt::Key_Down},
-             [](int) {
-                 return QList<int>{0, 0, lines - 1, lines - 1};
-             }},
-            {"page down on the last page",
-             {Qt::Key_End, Qt::Key_Up, Qt::Key_PageDown},
-             [](int) {
-                 return QList<int>{lines - 1, lines - 2, lines - 1};
-             }},
-            {"page up on the first page",
-             {Qt::Key_Down, Qt::Key_PageUp},
-             [](int) {
-                 return QList<int>{1, 0};
-             }},
+            {"down, down, up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, [](int) { return QList<int>{1, 2, 1}; }},
+            {"page down, page down, page up", {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp},
+             [](int v) { return QList<int>{v, 2 * v, v}; }},
+            {"end, page up, page up", {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp},
+             [](int v) { return QList<int>{lines - 1, lines - 1 - v, lines - 1 - 2 * v}; }},
+            {"home, up, end, down", {Qt::Key_Home, Qt::Key_Up, Qt::Key_End, Qt::Key_Down},
+             [](int) { return QList<int>{0, 0, lines - 1, lines - 1}; }},
+            {"page down on the last page", {Qt::Key_End, Qt::Key_Up, Qt::Key_PageDown},
+             [](int) { return QList<int>{lines - 1, lines - 2, lines - 1}; }},
+            {"page up on the first page", {Qt::Key_Down, Qt::Key_PageUp}, [](int) { return QList<int>{1, 0}; }},
         };
+        // clang-format on
         AddLines(lines);
         const int visible = VisibleRows();
         QVERIFY(visible > 2 && 3 * visible < lines);

@@ -8,15 +8,19 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <filesystem>
@@ -418,6 +422,33 @@ private slots:
         form->resize(400, 500);
         QCOMPARE(form->KeyBox->geometry(), QRect(0, 340, 400, 160));
         QCOMPARE(form->Button3->geometry(), QRect(8, 72, 75, 25));
+    }
+
+    void storedFontsResolveToFacesThatFit()
+    {
+        // The faces the system's fonts give for the stored names: a
+        // proportional one for the form's "MS Sans Serif", monospace ones for
+        // "Courier New".
+        const QFontInfo formFace(form->font());
+        QVERIFY2(!formFace.fixedPitch(), qPrintable("the form's font is the monospace " + formFace.family()));
+        for (QWidget* monospaced : {static_cast<QWidget*>(form->Edit1), static_cast<QWidget*>(form->KeyBox)}) {
+            const QFontInfo face(monospaced->font());
+            QVERIFY2(face.fixedPitch(),
+                     qPrintable(monospaced->objectName() + "'s font is the proportional " + face.family()));
+        }
+        // "All Caps" is drawn whole before Clear, which lies above the rest of
+        // the check box.
+        QCheckBox* box = form->CheckBox1;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        const int captionEnd = box->x() + caption.x() + box->fontMetrics().horizontalAdvance(box->text());
+        QVERIFY2(captionEnd <= form->Button2->x(),
+                 qPrintable(QString("the caption ends at x = %1 in %2, under Clear from x = %3")
+                                .arg(captionEnd)
+                                .arg(formFace.family())
+                                .arg(form->Button2->x())));
     }
 };
 

@@ -137,10 +137,10 @@ class Listener:
 
     def hear(self, event):
         try:
-            role = event.source.getRoleName()
+            role = event.source.getRole()
             name = event.source.name
         except Exception:  # the source may be gone already
-            role, name = "", ""
+            role, name = None, ""
         self.heard.append((event.type, role, name, event.detail1))
         self.log.append(self.heard[-1])
         if os.environ.get("SCREEN_READER_TRACE"):
@@ -178,6 +178,8 @@ class Listener:
             time.sleep(0.02)
 
 
+# Roles are compared as roles: their names differ between AT-SPI versions
+# ("push button" became "button").
 def focus_on(role, name):
     return (f"the focus on {role} {name!r}",
             lambda kind, r, n, _: kind.startswith("focus") and r == role and n == name)
@@ -188,9 +190,9 @@ def selected(name, state):
             lambda kind, _, n, detail: kind == "object:state-changed:selected" and n == name and detail == state)
 
 
-def children_changed(change):
+def children_changed(change, list_role):
     return (f"the list's children-changed:{change}",
-            lambda kind, role, _, __: kind == f"object:children-changed:{change}" and role == "list")
+            lambda kind, role, _, __: kind == f"object:children-changed:{change}" and role == list_role)
 
 
 def find_application(pyatspi, listener, name):
@@ -211,7 +213,7 @@ def find_application(pyatspi, listener, name):
 
 def control(frame, role, name):
     matches = [frame.getChildAtIndex(index) for index in range(frame.childCount)]
-    matches = [child for child in matches if child.getRoleName() == role and child.name == name]
+    matches = [child for child in matches if child.getRole() == role and child.name == name]
     check(len(matches) == 1, f"the window has {len(matches)} {role} named {name!r}")
     return matches[0]
 
@@ -266,15 +268,15 @@ def drive(pyatspi, listener, program, env):
 
     application = find_application(pyatspi, listener, os.path.basename(program))
     frames = [application.getChildAtIndex(index) for index in range(application.childCount)]
-    check([(frame.getRoleName(), frame.name) for frame in frames] == [("frame", "Tavrenne")],
+    check([(frame.getRole(), frame.name) for frame in frames] == [(pyatspi.ROLE_FRAME, "Tavrenne")],
           f"the application shows {[(frame.getRoleName(), frame.name) for frame in frames]}")
     frame = frames[0]
-    edit = control(frame, "text", "Text to hash")
-    control(frame, "push button", "Get Code")
-    control(frame, "check box", "All Caps")
-    clear = control(frame, "push button", "Clear")
-    control(frame, "push button", "Save")
-    listbox = control(frame, "list", "Hash codes")
+    edit = control(frame, pyatspi.ROLE_TEXT, "Text to hash")
+    control(frame, pyatspi.ROLE_PUSH_BUTTON, "Get Code")
+    control(frame, pyatspi.ROLE_CHECK_BOX, "All Caps")
+    clear = control(frame, pyatspi.ROLE_PUSH_BUTTON, "Clear")
+    control(frame, pyatspi.ROLE_PUSH_BUTTON, "Save")
+    listbox = control(frame, pyatspi.ROLE_LIST, "Hash codes")
     check("manages descendants" in states(listbox, pyatspi), f"the list's states: {states(listbox, pyatspi)}")
     check(listbox.childCount == 0, "the list does not start empty")
 
@@ -287,29 +289,31 @@ def drive(pyatspi, listener, program, env):
                             check=True, capture_output=True, text=True, timeout=STEP_SECONDS).stdout.split()[0]
     listener.after(lambda: subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True,
                                           timeout=STEP_SECONDS),
-                   focus_on("text", "Text to hash"))
+                   focus_on(pyatspi.ROLE_TEXT, "Text to hash"))
 
     # Lines typed into the edit box are announced as the list's new children.
     for text in ["b", "a", "c"]:
-        listener.after(keys("ctrl+a", text, "Return"), children_changed("add"))
+        listener.after(keys("ctrl+a", text, "Return"), children_changed("add", pyatspi.ROLE_LIST))
     listener.wait_until("three lines", lambda: listbox.childCount == 3)
     check(rows(listbox) == ["a = $00000061", "b = $00000062", "c = $00000063"], f"the lines: {rows(listbox)}")
     check(edit.queryText().getText(0, -1) == "", "the edit box was not emptied")
 
     # Tab to the list: the list, then the line the cursor is on, last; the
     # arrows move the focus and the selection line by line.
-    listener.after(keys("Tab", "Tab", "Tab", "Tab"), focus_on("list", "Hash codes"))
+    listener.after(keys("Tab", "Tab", "Tab", "Tab"), focus_on(pyatspi.ROLE_LIST, "Hash codes"))
 
     def last_focus():
         focus = [(role, name) for kind, role, name, _ in listener.log if kind.startswith("focus")]
         return focus[-2:]
 
     listener.wait_until("the focus on the list, then on its top line",
-                        lambda: last_focus() == [("list", "Hash codes"), ("list item", "a = $00000061")])
-    listener.after(keys("Down"), focus_on("list item", "b = $00000062"), selected("b = $00000062", 1))
-    listener.after(keys("Down"), focus_on("list item", "c = $00000063"), selected("b = $00000062", 0),
+                        lambda: last_focus() == [(pyatspi.ROLE_LIST, "Hash codes"),
+                                                 (pyatspi.ROLE_LIST_ITEM, "a = $00000061")])
+    item = pyatspi.ROLE_LIST_ITEM
+    listener.after(keys("Down"), focus_on(item, "b = $00000062"), selected("b = $00000062", 1))
+    listener.after(keys("Down"), focus_on(item, "c = $00000063"), selected("b = $00000062", 0),
                    selected("c = $00000063", 1))
-    listener.after(keys("Up"), focus_on("list item", "b = $00000062"), selected("c = $00000063", 0),
+    listener.after(keys("Up"), focus_on(item, "b = $00000062"), selected("c = $00000063", 0),
                    selected("b = $00000062", 1))
     check("focused" in states(listbox.getChildAtIndex(1), pyatspi), "the line with the cursor is not focused")
 
@@ -318,7 +322,7 @@ def drive(pyatspi, listener, program, env):
     table = listbox.queryTable()
     check((table.nRows, table.nColumns) == (3, 1), f"the table is {table.nRows} x {table.nColumns}")
     listener.after(lambda: check(table.addRowSelection(0), "addRowSelection(0) refused"),
-                   selected("a = $00000061", 1), selected("b = $00000062", 0), focus_on("list item", "a = $00000061"))
+                   selected("a = $00000061", 1), selected("b = $00000062", 0), focus_on(item, "a = $00000061"))
     check(list(table.getSelectedRows()) == [0], f"selected rows: {list(table.getSelectedRows())}")
     check(table.isRowSelected(0) and not table.isRowSelected(1), "row selection is not exact")
     check("selected" in states(listbox.getChildAtIndex(0), pyatspi), "the first line does not say selected")
@@ -327,7 +331,7 @@ def drive(pyatspi, listener, program, env):
     check(table.getAccessibleAt(2, 0).name == "c = $00000063", "the table's cell is not the line")
 
     # Clear, pressed through AT-SPI: the lines described are announced gone.
-    listener.after(lambda: do_action(clear, "Press"), children_changed("remove"))
+    listener.after(lambda: do_action(clear, "Press"), children_changed("remove", pyatspi.ROLE_LIST))
     listener.wait_until("an empty list", lambda: listbox.childCount == 0)
     check(rows(listbox) == [], "the list is not empty after Clear")
 
