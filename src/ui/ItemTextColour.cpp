@@ -75,8 +75,11 @@ protected:
             return 32;
         case PdmNumColors:
             return 0;
+        default:
+            // Metrics of later Qt versions (the encoded device pixel ratio
+            // of 6.8) as any device answers them.
+            return QPaintDevice::metric(metric);
         }
-        return 0;
     }
 
 private:

@@ -370,23 +370,17 @@ private slots:
         QTest::addColumn<std::string>("withoutThem");
         QTest::newRow("a tab") << "a\tb"s
                                << "a b"s;
-        QTest::newRow("a zero width space inside a word") << "pri" + zwsp + "ntf"
-                                                          << "printf"s;
-        QTest::newRow("a byte order mark") << bom + "bom"
-                                           << "bom"s;
-        QTest::newRow("a right-to-left override") << rlo + "abc"
-                                                  << "abc"s;
-        QTest::newRow("a soft hyphen") << "ab" + shy + "cd"
-                                       << "abcd"s;
+        QTest::newRow("a zero width space inside a word") << ("pri" + zwsp + "ntf") << "printf"s;
+        QTest::newRow("a byte order mark") << (bom + "bom") << "bom"s;
+        QTest::newRow("a right-to-left override") << (rlo + "abc") << "abc"s;
+        QTest::newRow("a soft hyphen") << ("ab" + shy + "cd") << "abcd"s;
         QTest::newRow("NUL") << "a\0b"s
                              << "ab"s;
-        QTest::newRow("DEL and a C1 control") << "a\x7F" + nel + "b"
-                                              << "ab"s;
+        QTest::newRow("DEL and a C1 control") << ("a\x7F" + nel + "b") << "ab"s;
         QTest::newRow("two tabs") << "a\t\tb"s
                                   << "a\tb"s;
         QTest::newRow("in right-to-left text") << hebrew.substr(0, 4) + "\t" + hebrew.substr(4) << hebrew;
-        QTest::newRow("a line separator") << "a" + lineSeparator + "b"
-                                          << "ab"s;
+        QTest::newRow("a line separator") << ("a" + lineSeparator + "b") << "ab"s;
     }
 
     void marksStandWhereTheInvisibleCharactersAre()
