@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <new>
 
 namespace ui {
 
@@ -49,7 +50,7 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? Index().data().toString() : QString();
+        return kind == QAccessible::Name ? Index().data(Qt::AccessibleTextRole).toString() : QString();
     }
     void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
 
@@ -133,7 +134,11 @@ void TListBoxAccessible::announceChanges(TListBox& box)
                      [&box, model](const QModelIndex& /*parent*/, int first, int last) {
                          // The line is made into text only when someone listens.
                          if (first == last && QAccessible::isActive()) {
-                             Announce(box, model->index(first, 0).data().toString());
+                             try {
+                                 Announce(box, model->index(first, 0).data(Qt::AccessibleTextRole).toString());
+                             } catch (const std::bad_alloc&) {
+                                 // No memory left for the line's text: it is listed, not announced.
+                             }
                          }
                      });
     QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box, model] {

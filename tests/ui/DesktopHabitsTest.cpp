@@ -283,6 +283,21 @@ private slots:
         QCOMPARE(list->child(3), nullptr);
     }
 
+    void aLineHoldingNulIsNamedWithItsMarkAndCopiedAsItIs()
+    {
+        // The accessibility bus ends a text at its first NUL; the item's
+        // name has the mark the row shows instead, and the whole code.
+        const QString text = QString("ab") + QChar(u'\0') + "cd";
+        form->Edit1->setText(text);
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(form->KeyBox)->child(0);
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->text(QAccessible::Name), QString("ab[NUL]cd = $00672694"));
+        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, CentreOfRow(0));
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text + " = $00672694");
+    }
+
     void theCursorsLineIsTheListsFocus()
     {
         AddLines({"c", "a", "b"});
