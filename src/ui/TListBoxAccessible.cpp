@@ -9,7 +9,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <utility>
 
 namespace ui {
 
@@ -26,6 +28,7 @@ public:
 
     const TListBox* Box() const { return box_; }
     int Row() const { return row_; }
+    void MoveTo(int row) { row_ = row; }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -171,7 +174,19 @@ void TListBoxAccessible::ForgetItems()
 
 void TListBoxAccessible::LinesAdded(int first, int last)
 {
-    ForgetItems();
+    // The items at and below the new lines move down with their lines, the
+    // lowest first, so that none moves onto a row not yet moved.
+    const int added = last - first + 1;
+    for (auto moved = items_.end(); moved != items_.begin();) {
+        const auto item = std::prev(moved);
+        if (item->first < first) {
+            break;
+        }
+        auto node = items_.extract(item);
+        node.key() += added;
+        static_cast<LineAccessible*>(QAccessible::accessibleInterface(node.mapped()))->MoveTo(node.key());
+        moved = items_.insert(std::move(node)).position;
+    }
     if (!QAccessible::isActive()) {
         return;
     }
@@ -210,7 +225,7 @@ QAccessibleInterface* TListBoxAccessible::child(int index) const
         return QAccessible::accessibleInterface(known->second);
     }
     // Registered interfaces belong to the toolkit's cache; ForgetItems
-    // deletes them through it.
+    // deletes them through it, once the lines are gone.
     auto* item = new LineAccessible(Box(), index);
     items_.emplace(index, QAccessible::registerAccessibleInterface(item));
     return item;
