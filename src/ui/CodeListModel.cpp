@@ -1,5 +1,6 @@
 #include "ui/CodeListModel.h"
 
+#include "ui/AccessibleText.h"
 #include "ui/TextBytes.h"
 
 #include <QScopeGuard>
@@ -20,10 +21,17 @@ int CodeListModel::rowCount(const QModelIndex& parent) const
 
 QVariant CodeListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    return FromBytes(LineAt(index.row()));
+    switch (role) {
+    case Qt::DisplayRole:
+        return FromBytes(LineAt(index.row()));
+    case Qt::AccessibleTextRole:
+        return AccessibleText(FromBytes(LineAt(index.row())));
+    default:
+        return {};
+    }
 }
 
 void CodeListModel::AddCodeLine(const std::string& line)

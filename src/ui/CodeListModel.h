@@ -11,8 +11,9 @@ namespace ui {
 
 // Shows a hashcodes::CodeList to a list view. The list is the one store of
 // the lines; the model holds no copy and converts a line only when asked for
-// its text (to copy it, or for assistive technology). Rows are painted from
-// the list's bytes.
+// its text: the display role's is the line itself (to copy it), the
+// accessible text role's what assistive technology is given of it. Rows are
+// painted from the list's bytes.
 class CodeListModel final : public QAbstractListModel {
     Q_OBJECT
 

@@ -9,6 +9,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <iterator>
+#include <new>
+#include <utility>
 
 namespace ui {
 
@@ -25,6 +28,7 @@ public:
 
     const TListBox* Box() const { return box_; }
     int Row() const { return row_; }
+    void MoveTo(int row) { row_ = row; }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -49,7 +53,7 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? Index().data().toString() : QString();
+        return kind == QAccessible::Name ? Index().data(Qt::AccessibleTextRole).toString() : QString();
     }
     void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
 
@@ -133,7 +137,11 @@ void TListBoxAccessible::announceChanges(TListBox& box)
                      [&box, model](const QModelIndex& /*parent*/, int first, int last) {
                          // The line is made into text only when someone listens.
                          if (first == last && QAccessible::isActive()) {
-                             Announce(box, model->index(first, 0).data().toString());
+                             try {
+                                 Announce(box, model->index(first, 0).data(Qt::AccessibleTextRole).toString());
+                             } catch (const std::bad_alloc&) {
+                                 // No memory left for the line's text: it is listed, not announced.
+                             }
                          }
                      });
     QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box, model] {
@@ -166,7 +174,19 @@ void TListBoxAccessible::ForgetItems()
 
 void TListBoxAccessible::LinesAdded(int first, int last)
 {
-    ForgetItems();
+    // The items at and below the new lines move down with their lines, the
+    // lowest first, so that none moves onto a row not yet moved.
+    const int added = last - first + 1;
+    for (auto moved = items_.end(); moved != items_.begin();) {
+        const auto item = std::prev(moved);
+        if (item->first < first) {
+            break;
+        }
+        auto node = items_.extract(item);
+        node.key() += added;
+        static_cast<LineAccessible*>(QAccessible::accessibleInterface(node.mapped()))->MoveTo(node.key());
+        moved = items_.insert(std::move(node)).position;
+    }
     if (!QAccessible::isActive()) {
         return;
     }
@@ -205,7 +225,7 @@ QAccessibleInterface* TListBoxAccessible::child(int index) const
         return QAccessible::accessibleInterface(known->second);
     }
     // Registered interfaces belong to the toolkit's cache; ForgetItems
-    // deletes them through it.
+    // deletes them through it, once the lines are gone.
     auto* item = new LineAccessible(Box(), index);
     items_.emplace(index, QAccessible::registerAccessibleInterface(item));
     return item;

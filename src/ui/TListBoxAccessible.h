@@ -3,7 +3,7 @@
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 
-#include <unordered_map>
+#include <map>
 
 namespace ui {
 
@@ -13,8 +13,11 @@ class TListBox;
 // code lines, each with its text, place, selection and a toggle action, and
 // a one-column table, through which a client selects lines (the AT-SPI bridge
 // of Qt 6 offers selection through tables). Items are described when asked
-// for, so a long list costs nothing until someone looks. A line added is
-// announced as a new item; Clear announces the end of every item described.
+// for, so a long list costs nothing until someone looks. An item stands for
+// its line: lines added above it move it down with its line, so that a
+// client that holds it, or keeps its name, still has that line. A line added
+// is announced as a new item; Clear announces the end of every item
+// described, and ends them.
 class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TListBoxAccessible(TListBox* box);
@@ -63,11 +66,10 @@ private:
     TListBox* Box() const;
     void LinesAdded(int first, int last);
     void LinesAboutToGo();
-    // The rows move when lines come and go: items described so far are
-    // dropped, and described anew when next asked for.
     void ForgetItems();
 
-    mutable std::unordered_map<int, QAccessible::Id> items_;
+    // The items described so far, by the rows of their lines.
+    mutable std::map<int, QAccessible::Id> items_;
 };
 
 }  // namespace ui

@@ -3,9 +3,14 @@
 #include "ui/ModalScope.h"
 
 #include <QFileDialog>
+#include <QStringList>
 
 namespace ui {
 
+namespace {
+
+// Filter in Qt's terms: one "description (globs)" entry per pair, meant for a
+// dialog that hides the globs and shows the description as written.
 QStringList QtNameFilters(const QString& filter)
 {
     QStringList nameFilters;
@@ -17,6 +22,8 @@ QStringList QtNameFilters(const QString& filter)
     }
     return nameFilters;
 }
+
+}  // namespace
 
 bool TSaveDialog::Execute()
 {

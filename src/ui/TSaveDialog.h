@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace ui {
 
@@ -23,9 +22,5 @@ public:
     // confirmed a file name; a cancelled or failed run leaves FileName alone.
     bool Execute();
 };
-
-// Filter in Qt's terms: one "description (globs)" entry per pair, meant for a
-// dialog that hides the globs and shows the description as written.
-QStringList QtNameFilters(const QString& filter);
 
 }  // namespace ui

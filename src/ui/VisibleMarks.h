@@ -24,8 +24,9 @@ namespace ui {
 // and what scripts and emoji need to render as intended: the zero width
 // joiner and non-joiner, variation selectors, combining marks, tags.
 //
-// A mark is only what is shown: copying, saving and assistive technology
-// get the text itself.
+// A mark is only what is shown: copying and saving get the text itself, and
+// so does assistive technology, but for NUL, which its bus cannot carry (see
+// AccessibleText.h).
 std::string_view VisibleMark(char32_t character) noexcept;
 
 }  // namespace ui

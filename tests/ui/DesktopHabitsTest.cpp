@@ -276,11 +276,33 @@ private slots:
         QVERIFY(!list->child(0)->state().selected);
         QCOMPARE(list->indexOfChild(second), 1);
         QCOMPARE(list->childAt(second->rect().center().x(), second->rect().center().y()), second);
-        // A new line moves the others down: the items follow.
+        // A new line moves the others down: each item moves with its line,
+        // so that a client holding one still has that line.
         AddLines({"0"});
         QCOMPARE(list->childCount(), 3);
         QCOMPARE(list->child(1)->text(QAccessible::Name), QString("a = $00000061"));
+        QCOMPARE(list->child(2), second);
+        QCOMPARE(list->indexOfChild(second), 2);
+        QCOMPARE(second->text(QAccessible::Name), QString("b = $00000062"));
+        QCOMPARE(second->tableCellInterface()->rowIndex(), 2);
+        QVERIFY(second->state().selected);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QString("0 = $00000030"));
         QCOMPARE(list->child(3), nullptr);
+    }
+
+    void aLineHoldingNulIsNamedWithItsMarkAndCopiedAsItIs()
+    {
+        // The accessibility bus ends a text at its first NUL; the item's
+        // name has the mark the row shows instead, and the whole code.
+        const QString text = QString("ab") + QChar(u'\0') + "cd";
+        form->Edit1->setText(text);
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(form->KeyBox)->child(0);
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->text(QAccessible::Name), QString("ab[NUL]cd = $00672694"));
+        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, CentreOfRow(0));
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text + " = $00672694");
     }
 
     void theCursorsLineIsTheListsFocus()

@@ -2,7 +2,6 @@
 
 #include "ui/ErrorBox.h"
 #include "ui/TEdit.h"
-#include "ui/TSaveDialog.h"
 #include "ui/TextBytes.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +57,6 @@ TEST(ApplicationTitle, FileNameCutAtItsFirstDotRestInLowerCase)
     for (const auto& c : cases) {
         EXPECT_EQ(ui::TitleFromExecutable(c.executable), c.title) << c.executable;
     }
-}
-
-TEST(SaveDialogFilter, DescriptionAndPatternPairsBecomeQtFilters)
-{
-    EXPECT_EQ(ui::QtNameFilters("Text files (*.txt)|*.TXT"), QStringList{"Text files (*.txt) (*.TXT)"});
-    EXPECT_EQ(ui::QtNameFilters("Code|*.txt;*.lst|All|*"), (QStringList{"Code (*.txt *.lst)", "All (*)"}));
-    EXPECT_TRUE(ui::QtNameFilters("").isEmpty());
 }
 
 TEST(TextBytes, EveryCharacterComesBackUnchanged)

@@ -250,30 +250,66 @@ private slots:
         QCOMPARE(ReadFileBytes(folder.Path() / "old.txt"), std::string("A = $00000041\r\n"));
     }
 
-    void dialogListsTextFilesWhateverTheirCase()
+    void dialogListsTheFilesItsFilterNamesWhateverTheirCase_data()
     {
+        // A null filter is the form's own. Each entry of the dialog's file
+        // types with the files it lists, sorted.
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QList<QStringList>>("listed");
+        const QStringList all{"LOUD.TXT", "NAMES.LST", "codes.txt", "other.dat"};
+        QTest::newRow("the form's") << QString() << QStringList{"Text files (*.txt)"}
+                                    << QList<QStringList>{{"LOUD.TXT", "codes.txt"}};
+        QTest::newRow("two entries, the first of two patterns")
+            << "Code|*.txt;*.lst|All|*" << QStringList{"Code", "All"}
+            << QList<QStringList>{{"LOUD.TXT", "NAMES.LST", "codes.txt"}, all};
+        QTest::newRow("none: the toolkit's own entry") << "" << QStringList{"All Files"} << QList<QStringList>{all};
+    }
+
+    void dialogListsTheFilesItsFilterNamesWhateverTheirCase()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, entries);
+        QFETCH(QList<QStringList>, listed);
         TemporaryFolder folder;
-        for (const char* name : {"codes.txt", "LOUD.TXT", "other.dat"}) {
+        for (const char* name : {"codes.txt", "LOUD.TXT", "NAMES.LST", "other.dat"}) {
             WriteFileBytes(folder.Path() / name, "");
+        }
+        if (!filter.isNull()) {
+            form->SaveDialog1.Filter = filter;
         }
         form->SaveDialog1.FileName = InFolder(folder, "Hashcodes.txt");
         ModalDriver driver;
-        QStringList listed;
-        QString filterShown;
+        QStringList shown;
+        QList<QStringList> found;
         Save(
             [&](QFileDialog* dialog) {
-                filterShown = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+                auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
                 auto* view = dialog->findChild<QListView*>("listView");
-                QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 2, 5000);
-                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
-                    listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+                const auto files = [view] {
+                    QStringList names;
+                    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                        names.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+                    }
+                    names.sort();
+                    return names;
+                };
+                // Each entry in turn, as the arrow keys pick them; the folder
+                // is read in the background.
+                for (int entry = 0; entry < types->count(); ++entry) {
+                    if (entry > 0) {
+                        QTest::keyClick(types, Qt::Key_Down);
+                    }
+                    shown.append(types->currentText());
+                    const QStringList expected = listed.value(entry);
+                    QTRY_COMPARE_WITH_TIMEOUT(files(), expected, 5000);
+                    found.append(files());
                 }
                 Cancel(dialog);
             },
             driver);
-        listed.sort();
-        QCOMPARE(listed, (QStringList{"LOUD.TXT", "codes.txt"}));
-        QCOMPARE(filterShown, QString("Text files (*.txt)"));
+        QCOMPARE(shown, entries);
+        QCOMPARE(found, listed);
     }
 
     void failedSaveShowsTheErrorAndKeepsTheList()

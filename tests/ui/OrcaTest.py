@@ -12,7 +12,8 @@ names; arrows through the list and hears its lines, and Ctrl+C confirmed;
 toggles All Caps and hears its state; presses Clear twice and hears each
 time, once, that the list is empty; comes back to the edit box and hears
 its whole text. What is checked is what a user must hear (names, lines,
-states), not Orca's sentences, which change between its versions.
+states), not Orca's sentences, which change between its versions; and
+that the program warns of no stale object while Orca reads it.
 Everything it started is ended on every path.
 
 Usage: OrcaTest.py PROGRAM
@@ -35,8 +36,8 @@ import tty
 # no compiled copy in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ScreenReaderTest import (Failure, become_subreaper, check, end_everything,  # noqa: E402
-                              start_session_bus, start_x_server)
+from ScreenReaderTest import (Failure, become_subreaper, check, check_no_stale_objects,  # noqa: E402
+                              end_everything, start_session_bus, start_x_server)
 
 STEP_SECONDS = 30  # the longest wait for anything Orca is to say
 WHOLE_SECONDS = 150  # the whole run, after which it gives up cleanly
@@ -249,6 +250,7 @@ def run(program, env, started, home, orca):
         drive(orca, Hand(env), env)
         check(reader.poll() is None, "Orca ended on its own")
         check(window.poll() is None, f"the program ended on its own, with {window.returncode}")
+        check_no_stale_objects(program_log)
     except Failure:
         for name, log in (("Orca", orca_log), ("The program", program_log)):
             log.seek(0)

@@ -1,8 +1,11 @@
 // Get Code when memory runs out in its own work: the list has no room left
 // for a line, or the text pasted into the edit box is too large for the
 // memory left to turn into a code line. The error box says "Unable to insert
-// a line.", and the list, the view and the edit box stay as they were.
+// a line.", and the list, the view and the edit box stay as they were. And
+// a repaint, which reads only the ends of a line: one far too long to turn
+// into text in the memory left paints as it does without a limit.
 
+#include "hashcodes/ElfHash.h"
 #include "ui/HashTest.h"
 
 #include "AddressSpaceLimit.h"
@@ -171,6 +174,33 @@ private slots:
         QCOMPARE(listed.back().size(), pasted + 12);
         QCOMPARE(listed.back().front(), allCaps ? QChar(u'X') : QChar(u'x'));
         QCOMPARE(form.Edit1->text(), QString());
+    }
+
+    void repaintReadsOnlyTheEndsOfALongLine()
+    {
+        if (testing_support::kAddressSanitizer) {
+            QSKIP("AddressSanitizer reserves more address space than the limit leaves");
+        }
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Edit1->setText("b");
+        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        // 128 MiB of text: a row painted from its whole line would need 256
+        // MiB to make it the toolkit's text, or 128 for a copy of its bytes,
+        // where the limit leaves 32; a row from the line's ends needs KiB.
+        form.KeyBox->Items().AddCodeLine(hashcodes::CodeLine(std::string(std::size_t{128} << 20, 'a')));
+        QCoreApplication::processEvents();
+        const auto painted = [&form] { return form.KeyBox->viewport()->grab().toImage(); };
+        const QImage unlimited = painted();
+        QImage limited;
+        {
+            const testing_support::AddressSpaceLimitRestorer restorer;
+            QVERIFY(testing_support::LimitAddressSpace(32U << 20));
+            limited = painted();
+        }
+        QVERIFY2(limited == unlimited, "the rows painted under the limit are not the rows");
+        QCOMPARE(form.KeyBox->model()->rowCount(), 2);
     }
 };
 

@@ -6,7 +6,9 @@ the program under them with Qt's accessibility on, and drives it as a blind
 user would: finds the window and its controls by role and name, types lines
 into the edit box, arrows through the list while listening to the events a
 screen reader speaks from, selects a line through AT-SPI, reads the lines
-back, and clears the list. Everything it started is ended on every path.
+back, pastes a line holding NUL and adds lines above the others while a
+caching client reads every line, and clears the list; the program must not
+warn of stale objects meanwhile. Everything it started is ended on every path.
 
 Usage: ScreenReaderTest.py PROGRAM
 """
@@ -178,6 +180,25 @@ class Listener:
             time.sleep(0.02)
 
 
+class Announcements:
+    """What the program has screen readers speak wherever the focus is: from
+    Qt 6.8 an announcement event with the text, before it a notification
+    that shows itself, named with the text."""
+
+    def __init__(self, pyatspi):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self.hear, "object:announcement", "object:state-changed:showing")
+
+    def hear(self, event):
+        if event.type == "object:announcement":
+            self.heard.append(event.any_data)
+        elif event.detail1 == 1:
+            try:
+                self.heard.append(event.source.name)
+            except Exception:  # the source may be gone already
+                pass
+
+
 # Roles are compared as roles: their names differ between AT-SPI versions
 # ("push button" became "button").
 def focus_on(role, name):
@@ -256,12 +277,67 @@ def run(program, env, started):
     try:
         drive(pyatspi, listener, program, env)
         check(started[-1].poll() is None, f"the program ended on its own, with {started[-1].returncode}")
+        check_no_stale_objects(program_log)
     except Failure:
         program_log.seek(0)
         print(f"The program said:\n{program_log.read()[-4000:]}", file=sys.stderr)
         raise
     finally:
         program_log.close()
+
+
+def check_no_stale_objects(program_log):
+    """Fails if the program's output has what the toolkit's bridge says
+    when a client asks for an object that it still has but that no longer
+    stands for anything."""
+    program_log.seek(0)
+    stale = [line for line in program_log.read().splitlines() if "Accessible invalid" in line]
+    check(not stale, f"the program warned {len(stale)} times of stale objects: {stale[:3]}")
+
+
+def paste(text, env):
+    """Puts text on the clipboard, as another program does; xclip stays in
+    the background to hand it over, until the run ends."""
+    subprocess.run(["xclip", "-selection", "clipboard"], input=text, env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=STEP_SECONDS)
+
+
+def lines_read_by_a_caching_client(listener, application, listbox, edit, keys, env):
+    """A line holding NUL is pasted, and lines are added above the others,
+    while a client that keeps what it has read (libatspi's cache) reads
+    every line after each: it must read each line's own name, the whole of
+    it, and the items it held must still be their lines, moved down.
+    Gives the items held, for after Clear."""
+    from gi.repository import Atspi
+    import pyatspi
+
+    keys("Tab", "Tab")()
+    listener.wait_until("the focus back in the edit box", lambda: "focused" in states(edit, pyatspi))
+    application.set_cache_mask(Atspi.Cache.ALL)
+    first = ["a = $00000061", "b = $00000062", "c = $00000063"]
+    held = [listbox.getChildAtIndex(index) for index in range(listbox.childCount)]
+    check([item.name for item in held] == first, f"the lines before: {[item.name for item in held]}")
+    announcements = Announcements(pyatspi)
+    lines = list(first)
+
+    def added(what, act, line, at):
+        lines.insert(at, line)
+        act()
+        listener.wait_until(what, lambda: listbox.childCount == len(lines))
+        check(rows(listbox) == lines, f"after {what}, the client read {rows(listbox)}")
+        now = [(item.name, item.getIndexInParent()) for item in held]
+        check(now == [(name, lines.index(name)) for name in first], f"after {what}, the items held are {now}")
+        listener.wait_until(f"the announcement of {line!r}", lambda: line in announcements.heard)
+
+    # The bus carries no NUL: the row's mark stands for it, in the name and
+    # in what is announced, and the line ends with its own code.
+    paste(b"ab\0cd", env)
+    added("the line with a NUL", keys("ctrl+a", "ctrl+v", "Return"), "ab[NUL]cd = $00672694", 1)
+    check(listbox.getChildAtIndex(1).name.endswith(" = $00672694"), "the line with a NUL lost its code")
+    added("a line above all", keys("ctrl+a", "0", "Return"), "0 = $00000030", 0)
+    # What follows reads from the program again.
+    application.set_cache_mask(Atspi.Cache.NONE)
+    return held
 
 
 def drive(pyatspi, listener, program, env):
@@ -330,10 +406,21 @@ def drive(pyatspi, listener, program, env):
     check(list(table.getSelectedRows()) == [2], f"selected rows after the toggle: {list(table.getSelectedRows())}")
     check(table.getAccessibleAt(2, 0).name == "c = $00000063", "the table's cell is not the line")
 
+    held = lines_read_by_a_caching_client(listener, application, listbox, edit, keys, env)
+
     # Clear, pressed through AT-SPI: the lines described are announced gone.
     listener.after(lambda: do_action(clear, "Press"), children_changed("remove", pyatspi.ROLE_LIST))
     listener.wait_until("an empty list", lambda: listbox.childCount == 0)
     check(rows(listbox) == [], "the list is not empty after Clear")
+
+    # A client still holding lines it read asks for them after Clear: they
+    # are gone, and say nothing more.
+    for item in held:
+        try:
+            name = item.name
+        except Exception:  # the object is no more
+            name = ""
+        check(name == "", f"a line read before Clear still answers, as {name!r}")
 
 
 def main():
@@ -367,7 +454,8 @@ def main():
         signal.alarm(0)
         end_everything(started)
         shutil.rmtree(home, ignore_errors=True)
-    print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI and Clear")
+    print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
+          "and lines above the others read by a caching client, and Clear, with no stale object")
     return 0
 
 
