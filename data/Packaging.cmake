@@ -32,12 +32,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps finds the libraries the program links (Qt, libstdc++, libc);
 # the packages named here are added to what it finds. The window's fonts
 # are looked up at run time, and so is the plugin that draws its icon from
-# SVG, so no linking shows those needs. fontconfig resolves "MS Sans Serif"
+# SVG (packaged apart from Qt 6.7.2-5 on, with the library before), so no
+# linking shows those needs. fontconfig resolves "MS Sans Serif"
 # to its default sans-serif face, DejaVu Sans; with Liberation alone, which
 # meets fontconfig's own dependency, it falls back to Liberation Mono.
 # "Courier New" becomes Liberation Mono, of the same metrics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation, qt6-svg-plugins | libqt6svg6 (<< 6.7.2-5~)")
 # Qt's X11 platform plugin comes with libqt6gui6; this one runs the window
 # natively on a Wayland desktop.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
