@@ -12,17 +12,28 @@ unsigned char FoldedByte(char byte) noexcept
     return (value >= 'A' && value <= 'Z') ? static_cast<unsigned char>(value + ('a' - 'A')) : value;
 }
 
-}  // namespace
-
-bool LinePrecedes(std::string_view left, std::string_view right) noexcept
+// How the bytes the two texts have in common compare with the ASCII letters
+// folded: negative, zero or positive.
+int CompareFoldedCommon(std::string_view left, std::string_view right) noexcept
 {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {
         const unsigned char a = FoldedByte(left[i]);
         const unsigned char b = FoldedByte(right[i]);
         if (a != b) {
-            return a < b;
+            return a < b ? -1 : 1;
         }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool LinePrecedes(std::string_view left, std::string_view right) noexcept
+{
+    const int folded = CompareFoldedCommon(left, right);
+    if (folded != 0) {
+        return folded < 0;
     }
     if (left.size() != right.size()) {
         return left.size() < right.size();
@@ -34,13 +45,9 @@ bool LinePrecedes(std::string_view left, std::string_view right) noexcept
 
 int CompareStart(std::string_view line, std::string_view prefix) noexcept
 {
-    const std::size_t common = std::min(line.size(), prefix.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char a = FoldedByte(line[i]);
-        const unsigned char b = FoldedByte(prefix[i]);
-        if (a != b) {
-            return a < b ? -1 : 1;
-        }
+    const int folded = CompareFoldedCommon(line, prefix);
+    if (folded != 0) {
+        return folded;
     }
     // A line shorter than the prefix, and equal to its start, comes first.
     return line.size() < prefix.size() ? -1 : 0;
