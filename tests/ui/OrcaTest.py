@@ -27,7 +27,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import tty
@@ -37,7 +36,7 @@ import tty
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ScreenReaderTest import (Failure, become_subreaper, check, check_no_stale_objects,  # noqa: E402
-                              end_everything, start_session_bus, start_x_server)
+                              end_everything, private_session, start_session_bus, start_x_server)
 
 STEP_SECONDS = 30  # the longest wait for anything Orca is to say
 WHOLE_SECONDS = 150  # the whole run, after which it gives up cleanly
@@ -355,16 +354,9 @@ def main():
     program = os.path.abspath(sys.argv[1])
     become_subreaper()
     started = []
-    home = tempfile.mkdtemp(prefix="tavrenne-orca-")
-    runtime = os.path.join(home, "run")
-    os.mkdir(runtime, 0o700)
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                          "QT_QPA_PLATFORM", "SPEECHD_ADDRESS", "LANGUAGE")}
+    home, env = private_session("tavrenne-orca-", unset=("SPEECHD_ADDRESS", "LANGUAGE"))
     # Orca's words in English, which the checks of states are in.
-    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"),
-               NO_AT_BRIDGE="1", LC_ALL="C.UTF-8", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.update(XDG_DATA_HOME=os.path.join(home, "data"), LC_ALL="C.UTF-8", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
     def give_up(_signal, _frame):
         raise Failure(f"the whole run took longer than {WHOLE_SECONDS} s")

@@ -423,6 +423,21 @@ def drive(pyatspi, listener, program, env):
         check(name == "", f"a line read before Clear still answers, as {name!r}")
 
 
+def private_session(prefix, unset=()):
+    """A home folder of the run's own, and an environment that points into
+    it and names no display, bus or platform of the caller's: what the run
+    starts, it starts for itself. Gives the folder and the environment."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    runtime = os.path.join(home, "run")
+    os.mkdir(runtime, 0o700)
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                          "QT_QPA_PLATFORM") + tuple(unset)}
+    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), NO_AT_BRIDGE="1")
+    return home, env
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -430,14 +445,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     become_subreaper()
     started = []
-    home = tempfile.mkdtemp(prefix="tavrenne-screen-reader-")
-    runtime = os.path.join(home, "run")
-    os.mkdir(runtime, 0o700)
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                          "QT_QPA_PLATFORM")}
-    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"), NO_AT_BRIDGE="1")
+    home, env = private_session("tavrenne-screen-reader-")
 
     def give_up(_signal, _frame):
         raise Failure(f"the whole run took longer than {WHOLE_SECONDS} s")
