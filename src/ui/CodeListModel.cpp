@@ -26,9 +26,9 @@ QVariant CodeListModel::data(const QModelIndex& index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
-        return FromBytes(LineAt(index.row()));
+        return FromBytes(lineAt(index.row()));
     case Qt::AccessibleTextRole:
-        return AccessibleText(FromBytes(LineAt(index.row())));
+        return AccessibleText(FromBytes(lineAt(index.row())));
     default:
         return {};
     }
@@ -59,12 +59,12 @@ void CodeListModel::ClearCodeLines()
     endResetModel();
 }
 
-const hashcodes::CodeList& CodeListModel::CodeLines() const noexcept
+const hashcodes::CodeList& CodeListModel::codeLines() const noexcept
 {
     return lines_;
 }
 
-std::string_view CodeListModel::LineAt(int row) const
+std::string_view CodeListModel::lineAt(int row) const
 {
     const bool pastUnannounced = unannounced_ >= 0 && row >= unannounced_;
     return lines_.Line(static_cast<std::size_t>(row) + (pastUnannounced ? 1 : 0));

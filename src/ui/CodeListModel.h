@@ -27,10 +27,10 @@ public:
     // no room for it; nothing changes then.
     void AddCodeLine(const std::string& line);
     void ClearCodeLines();
-    const hashcodes::CodeList& CodeLines() const noexcept;
+    const hashcodes::CodeList& codeLines() const noexcept;
 
 private:
-    std::string_view LineAt(int row) const;
+    std::string_view lineAt(int row) const;
 
     hashcodes::CodeList lines_;
     // A line already in the list whose row the views have not yet been told

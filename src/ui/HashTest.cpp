@@ -82,7 +82,7 @@ void TForm1::Edit1KeyPress(QObject* Sender, QChar& Key)
 void TForm1::Button3Click(QObject* /*Sender*/)
 {
     if (SaveDialog1.Execute()) {
-        KeyBox->Items().CodeLines().SaveCodeLines(ui::ToFilePath(SaveDialog1.FileName));
+        KeyBox->Items().codeLines().SaveCodeLines(ui::ToFilePath(SaveDialog1.FileName));
     }
 }
 

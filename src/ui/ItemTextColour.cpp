@@ -16,7 +16,7 @@ class TextPenEngine final : public QPaintEngine {
 public:
     TextPenEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
 
-    std::optional<QColor> TextColour() const { return textColour_; }
+    std::optional<QColor> textColour() const { return textColour_; }
 
     bool begin(QPaintDevice* /*device*/) override { return true; }
     bool end() override { return true; }
@@ -46,7 +46,7 @@ class TextPenDevice final : public QPaintDevice {
 public:
     TextPenDevice(const QSize& size, const QWidget& widget) : size_(size), widget_(widget) {}
 
-    std::optional<QColor> TextColour() const { return engine_.TextColour(); }
+    std::optional<QColor> textColour() const { return engine_.textColour(); }
     QPaintEngine* paintEngine() const override { return &engine_; }
 
 protected:
@@ -102,7 +102,7 @@ QColor ItemTextColour(const QStyleOptionViewItem& option, const QWidget& widget)
     }
     const QPalette::ColorRole role =
         (option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
-    return device.TextColour().value_or(option.palette.color(role));
+    return device.textColour().value_or(option.palette.color(role));
 }
 
 }  // namespace ui

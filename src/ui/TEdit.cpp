@@ -44,7 +44,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
     TEditAccessible::installFactory();
 }
 
-void TEdit::PasteFirstLine(QClipboard::Mode mode)
+void TEdit::pasteFirstLine(QClipboard::Mode mode)
 {
     if (isReadOnly()) {
         return;
@@ -60,7 +60,7 @@ void TEdit::PasteFirstLine(QClipboard::Mode mode)
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event == QKeySequence::Paste) {
-        PasteFirstLine(QClipboard::Clipboard);
+        pasteFirstLine(QClipboard::Clipboard);
         event->accept();
         return;
     }
@@ -73,7 +73,7 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
     // one (X11).
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
         deselect();
-        PasteFirstLine(QClipboard::Selection);
+        pasteFirstLine(QClipboard::Selection);
         event->accept();
         return;
     }
@@ -90,7 +90,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     for (QAction* action : menu->actions()) {
         if (action->text().section(QLatin1Char('\t'), 0, 0) == pasteText) {
             QObject::disconnect(action, &QAction::triggered, this, nullptr);
-            QObject::connect(action, &QAction::triggered, this, [this] { PasteFirstLine(QClipboard::Clipboard); });
+            QObject::connect(action, &QAction::triggered, this, [this] { pasteFirstLine(QClipboard::Clipboard); });
         }
     }
     menu->exec(event->globalPos());

@@ -25,7 +25,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    void PasteFirstLine(QClipboard::Mode mode);
+    void pasteFirstLine(QClipboard::Mode mode);
 };
 
 // The first line of a text that is put into the edit box: the line breaks

@@ -59,7 +59,7 @@ TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new Code
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-void TListBox::CopySelection() const
+void TListBox::copySelection() const
 {
     const QModelIndexList selected = selectionModel()->selectedRows();
     if (!selected.isEmpty()) {
@@ -67,29 +67,29 @@ void TListBox::CopySelection() const
     }
 }
 
-int TListBox::RowHeight() const
+int TListBox::rowHeight() const
 {
     return std::max(1, fontMetrics().height());
 }
 
-int TListBox::TopRow() const
+int TListBox::topRow() const
 {
     return verticalScrollBar()->value();
 }
 
-int TListBox::VisibleRows() const
+int TListBox::visibleRows() const
 {
-    return std::max(1, viewport()->height() / RowHeight());
+    return std::max(1, viewport()->height() / rowHeight());
 }
 
-int TListBox::RowCount() const
+int TListBox::lineCount() const
 {
     return model()->rowCount(rootIndex());
 }
 
-qint64 TListBox::RowTop(qint64 row) const
+qint64 TListBox::rowTop(qint64 row) const
 {
-    return (row - TopRow()) * RowHeight();
+    return (row - topRow()) * rowHeight();
 }
 
 QRect TListBox::visualRect(const QModelIndex& index) const
@@ -99,9 +99,9 @@ QRect TListBox::visualRect(const QModelIndex& index) const
     }
     // Rows far above or below the visible ones are put just outside the
     // viewport, where they are as invisible as anywhere further.
-    const qint64 height = RowHeight();
-    const qint64 top = std::clamp<qint64>(RowTop(index.row()), -2 * height, viewport()->height() + height);
-    return {0, static_cast<int>(top), viewport()->width(), RowHeight()};
+    const qint64 height = rowHeight();
+    const qint64 top = std::clamp<qint64>(rowTop(index.row()), -2 * height, viewport()->height() + height);
+    return {0, static_cast<int>(top), viewport()->width(), rowHeight()};
 }
 
 void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -112,8 +112,8 @@ void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
     // Lines added since the last pass of the event loop count too.
     executeDelayedItemsLayout();
     const qint64 row = index.row();
-    const qint64 visible = VisibleRows();
-    qint64 top = TopRow();
+    const qint64 visible = visibleRows();
+    qint64 top = topRow();
     switch (hint) {
     case PositionAtTop:
         top = row;
@@ -141,13 +141,13 @@ QModelIndex TListBox::indexAt(const QPoint& point) const
     if (point.y() < 0) {
         return {};
     }
-    const qint64 row = static_cast<qint64>(TopRow()) + point.y() / RowHeight();
-    return row < RowCount() ? model()->index(static_cast<int>(row), 0, rootIndex()) : QModelIndex();
+    const qint64 row = static_cast<qint64>(topRow()) + point.y() / rowHeight();
+    return row < lineCount() ? model()->index(static_cast<int>(row), 0, rootIndex()) : QModelIndex();
 }
 
 void TListBox::keyboardSearch(const QString& search)
 {
-    const qint64 count = RowCount();
+    const qint64 count = lineCount();
     if (count == 0) {
         return;
     }
@@ -174,7 +174,7 @@ void TListBox::keyboardSearch(const QString& search)
         from = from + 1 < count ? from + 1 : 0;
     }
     const std::optional<std::size_t> found =
-        hashcodes::NextLineStartingWith(items_->CodeLines(), ToBytes(typed_), static_cast<std::size_t>(from));
+        hashcodes::NextLineStartingWith(items_->codeLines(), ToBytes(typed_), static_cast<std::size_t>(from));
     if (found) {
         setCurrentIndex(model()->index(static_cast<int>(*found), 0, rootIndex()));
     }
@@ -182,7 +182,7 @@ void TListBox::keyboardSearch(const QString& search)
 
 QModelIndex TListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers /*modifiers*/)
 {
-    const qint64 count = RowCount();
+    const qint64 count = lineCount();
     if (count == 0) {
         return {};
     }
@@ -198,10 +198,10 @@ QModelIndex TListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
         row = current + 1;
         break;
     case MovePageUp:
-        row = current - VisibleRows();
+        row = current - visibleRows();
         break;
     case MovePageDown:
-        row = current + VisibleRows();
+        row = current + visibleRows();
         break;
     case MoveHome:
         row = 0;
@@ -223,7 +223,7 @@ int TListBox::horizontalOffset() const
 
 int TListBox::verticalOffset() const
 {
-    return static_cast<int>(std::min(static_cast<qint64>(TopRow()) * RowHeight(), farthestOffset));
+    return static_cast<int>(std::min(static_cast<qint64>(topRow()) * rowHeight(), farthestOffset));
 }
 
 bool TListBox::isIndexHidden(const QModelIndex& /*index*/) const
@@ -240,7 +240,7 @@ void TListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFla
     }
     QModelIndex last = indexAt(rect.bottomLeft());
     if (!last.isValid()) {
-        last = model()->index(RowCount() - 1, 0, rootIndex());
+        last = model()->index(lineCount() - 1, 0, rootIndex());
     }
     selectionModel()->select(QItemSelection(first, last), command);
 }
@@ -248,15 +248,15 @@ void TListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFla
 QRegion TListBox::visualRegionForSelection(const QItemSelection& selection) const
 {
     // Only the rows on screen matter, however many a range spans.
-    const qint64 top = TopRow();
-    const qint64 bottom = top + VisibleRows();
+    const qint64 top = topRow();
+    const qint64 bottom = top + visibleRows();
     QRegion region;
     for (const QItemSelectionRange& range : selection) {
         const qint64 from = std::max<qint64>(range.top(), top);
         const qint64 to = std::min<qint64>(range.bottom(), bottom);
         if (from <= to) {
-            region += QRect(0, static_cast<int>(RowTop(from)), viewport()->width(),
-                            static_cast<int>((to - from + 1) * RowHeight()));
+            region += QRect(0, static_cast<int>(rowTop(from)), viewport()->width(),
+                            static_cast<int>((to - from + 1) * rowHeight()));
         }
     }
     return region;
@@ -264,10 +264,10 @@ QRegion TListBox::visualRegionForSelection(const QItemSelection& selection) cons
 
 void TListBox::updateGeometries()
 {
-    const int visible = VisibleRows();
+    const int visible = visibleRows();
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setPageStep(visible);
-    verticalScrollBar()->setRange(0, std::max(0, RowCount() - visible));
+    verticalScrollBar()->setRange(0, std::max(0, lineCount() - visible));
     QAbstractItemView::updateGeometries();
 }
 
@@ -279,7 +279,7 @@ void TListBox::rowsInserted(const QModelIndex& parent, int start, int end)
     scheduleDelayedItemsLayout();
 }
 
-void TListBox::AnnounceFocus(const QModelIndex& index)
+void TListBox::announceFocus(const QModelIndex& index)
 {
     if (QAccessible::isActive() && index.isValid() && hasFocus() && !enteringFocus_) {
         QAccessibleEvent event(this, QAccessible::Focus);
@@ -291,7 +291,7 @@ void TListBox::AnnounceFocus(const QModelIndex& index)
 void TListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // The line the cursor moved to is what a screen reader reads next.
-    AnnounceFocus(current);
+    announceFocus(current);
     QAbstractItemView::currentChanged(current, previous);
 }
 
@@ -312,7 +312,7 @@ void TListBox::selectionChanged(const QItemSelection& selected, const QItemSelec
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 
-QStyleOptionViewItem TListBox::RowOption(qint64 row) const
+QStyleOptionViewItem TListBox::rowOption(qint64 row) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -324,7 +324,7 @@ QStyleOptionViewItem TListBox::RowOption(qint64 row) const
     // (the toolkit's own list view); KeyBox is one, if not by class.
     option.showDecorationSelected = true;
     const QModelIndex index = model()->index(static_cast<int>(row), 0, rootIndex());
-    option.rect = QRect(0, static_cast<int>(RowTop(row)), viewport()->width(), RowHeight());
+    option.rect = QRect(0, static_cast<int>(rowTop(row)), viewport()->width(), rowHeight());
     option.index = index;
     option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
     option.state.setFlag(QStyle::State_HasFocus, index == currentIndex() && hasFocus());
@@ -332,44 +332,44 @@ QStyleOptionViewItem TListBox::RowOption(qint64 row) const
     return option;
 }
 
-QRect TListBox::TextArea(const QStyleOptionViewItem& option) const
+QRect TListBox::textArea(const QStyleOptionViewItem& option) const
 {
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
 }
 
-CodeLineRow TListBox::LaidOut(qint64 row, const QStyleOptionViewItem& option) const
+CodeLineRow TListBox::laidOut(qint64 row, const QStyleOptionViewItem& option) const
 {
-    return {items_->CodeLines().Line(static_cast<std::size_t>(row)), option.font, TextArea(option).width()};
+    return {items_->codeLines().Line(static_cast<std::size_t>(row)), option.font, textArea(option).width()};
 }
 
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    const int height = RowHeight();
-    const qint64 top = TopRow();
+    const int height = rowHeight();
+    const qint64 top = topRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
-    const qint64 lastRow = std::min<qint64>(RowCount() - 1, top + event->rect().bottom() / height);
+    const qint64 lastRow = std::min<qint64>(lineCount() - 1, top + event->rect().bottom() / height);
     // The text's colour depends on the item's state alone: asked of the
     // style once for each state a paint meets.
     std::map<QStyle::State::Int, QColor> inks;
     for (qint64 row = firstRow; row <= lastRow; ++row) {
         // The style draws the item, its text aside, as it draws a stock
         // list's; the row draws the text where the style puts an item's.
-        const QStyleOptionViewItem option = RowOption(row);
+        const QStyleOptionViewItem option = rowOption(row);
         style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
         const auto [ink, added] = inks.try_emplace(option.state.toInt());
         if (added) {
             ink->second = ItemTextColour(option, *this);
         }
-        LaidOut(row, option).Draw(painter, TextArea(option), ink->second);
+        laidOut(row, option).Draw(painter, textArea(option), ink->second);
     }
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event == QKeySequence::Copy) {
-        CopySelection();
+        copySelection();
         event->accept();
         return;
     }
@@ -395,7 +395,7 @@ void TListBox::focusInEvent(QFocusEvent* event)
     enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     enteringFocus_ = false;
-    const auto announce = [this] { AnnounceFocus(currentIndex()); };
+    const auto announce = [this] { announceFocus(currentIndex()); };
     QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
 }
 
@@ -417,7 +417,7 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event)
         }
     }
     QMenu menu(this);
-    QAction* copy = menu.addAction(tr("&Copy"), this, &TListBox::CopySelection);
+    QAction* copy = menu.addAction(tr("&Copy"), this, &TListBox::copySelection);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selectionModel()->hasSelection());
     menu.exec(where);
@@ -433,13 +433,13 @@ bool TListBox::viewportEvent(QEvent* event)
     case QEvent::HoverMove:
         // Where the style shows the row under the pointer (it asks for hover
         // events when it does).
-        Hover(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+        hover(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
         break;
     case QEvent::HoverLeave:
-        Hover({});
+        hover({});
         break;
     case QEvent::ToolTip:
-        ShowToolTip(*static_cast<QHelpEvent*>(event));
+        showToolTip(*static_cast<QHelpEvent*>(event));
         return true;
     default:
         break;
@@ -447,21 +447,21 @@ bool TListBox::viewportEvent(QEvent* event)
     return QAbstractItemView::viewportEvent(event);
 }
 
-void TListBox::ShowToolTip(const QHelpEvent& event)
+void TListBox::showToolTip(const QHelpEvent& event)
 {
     // Only a row that does not show its whole line has one.
     const QModelIndex index = indexAt(event.pos());
-    if (index.isValid() && LaidOut(index.row(), RowOption(index.row())).Elided()) {
+    if (index.isValid() && laidOut(index.row(), rowOption(index.row())).Elided()) {
         QToolTip::showText(
             event.globalPos(),
-            CodeLineToolTip(items_->CodeLines().Line(static_cast<std::size_t>(index.row())), QToolTip::palette()),
+            CodeLineToolTip(items_->codeLines().Line(static_cast<std::size_t>(index.row())), QToolTip::palette()),
             viewport(), visualRect(index));
     } else {
         QToolTip::hideText();
     }
 }
 
-void TListBox::Hover(const QModelIndex& index)
+void TListBox::hover(const QModelIndex& index)
 {
     if (index == hovered_) {
         return;

@@ -26,7 +26,7 @@ public:
     const CodeListModel& Items() const noexcept { return *items_; }
 
     // Puts the selected line on the clipboard; nothing when none is selected.
-    void CopySelection() const;
+    void copySelection() const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -59,21 +59,21 @@ protected slots:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
-    int RowHeight() const;
-    int TopRow() const;
-    int VisibleRows() const;
-    int RowCount() const;
+    int rowHeight() const;
+    int topRow() const;
+    int visibleRows() const;
+    int lineCount() const;
     // Where a row's top is in the viewport: in 64 bits, as rows far from the
     // top lie further than int reaches.
-    qint64 RowTop(qint64 row) const;
-    void AnnounceFocus(const QModelIndex& index);
-    void Hover(const QModelIndex& index);
-    void ShowToolTip(const QHelpEvent& event);
+    qint64 rowTop(qint64 row) const;
+    void announceFocus(const QModelIndex& index);
+    void hover(const QModelIndex& index);
+    void showToolTip(const QHelpEvent& event);
     // A row's item as the style is given it to draw.
-    QStyleOptionViewItem RowOption(qint64 row) const;
+    QStyleOptionViewItem rowOption(qint64 row) const;
     // Where the style puts the item's text, less the margin it keeps there.
-    QRect TextArea(const QStyleOptionViewItem& option) const;
-    CodeLineRow LaidOut(qint64 row, const QStyleOptionViewItem& option) const;
+    QRect textArea(const QStyleOptionViewItem& option) const;
+    CodeLineRow laidOut(qint64 row, const QStyleOptionViewItem& option) const;
 
     CodeListModel* items_;
     bool enteringFocus_ = false;

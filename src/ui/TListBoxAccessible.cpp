@@ -26,9 +26,9 @@ class LineAccessible final : public QAccessibleInterface,
 public:
     LineAccessible(TListBox* box, int row) : box_(box), row_(row) {}
 
-    const TListBox* Box() const { return box_; }
-    int Row() const { return row_; }
-    void MoveTo(int row) { row_ = row; }
+    const TListBox* listBox() const { return box_; }
+    int row() const { return row_; }
+    void moveTo(int row) { row_ = row; }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -53,13 +53,13 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? Index().data(Qt::AccessibleTextRole).toString() : QString();
+        return kind == QAccessible::Name ? modelIndex().data(Qt::AccessibleTextRole).toString() : QString();
     }
     void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
 
     QRect rect() const override
     {
-        const QRect area = box_->visualRect(Index());
+        const QRect area = box_->visualRect(modelIndex());
         return QRect(box_->viewport()->mapToGlobal(area.topLeft()), area.size());
     }
 
@@ -68,7 +68,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const QModelIndex index = Index();
+        const QModelIndex index = modelIndex();
         state.selectable = true;
         state.focusable = true;
         state.selected = isSelected();
@@ -77,7 +77,7 @@ public:
         return state;
     }
 
-    bool isSelected() const override { return box_->selectionModel()->isSelected(Index()); }
+    bool isSelected() const override { return box_->selectionModel()->isSelected(modelIndex()); }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
@@ -102,7 +102,7 @@ public:
     QStringList keyBindingsForAction(const QString& /*action*/) const override { return {}; }
 
 private:
-    QModelIndex Index() const { return box_->model()->index(row_, 0); }
+    QModelIndex modelIndex() const { return box_->model()->index(row_, 0); }
 
     TListBox* box_;
     int row_;
@@ -114,14 +114,14 @@ TListBoxAccessible::TListBoxAccessible(TListBox* box) : QAccessibleWidget(box, Q
 {
     QAbstractItemModel* model = box->model();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, box,
-                     [this](const QModelIndex& /*parent*/, int first, int last) { LinesAdded(first, last); });
-    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, box, [this] { LinesAboutToGo(); });
-    QObject::connect(model, &QAbstractItemModel::modelReset, box, [this] { ForgetItems(); });
+                     [this](const QModelIndex& /*parent*/, int first, int last) { linesAdded(first, last); });
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, box, [this] { linesAboutToGo(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, box, [this] { forgetItems(); });
 }
 
 TListBoxAccessible::~TListBoxAccessible()
 {
-    ForgetItems();
+    forgetItems();
 }
 
 void TListBoxAccessible::installFactory()
@@ -159,12 +159,12 @@ void* TListBoxAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-TListBox* TListBoxAccessible::Box() const
+TListBox* TListBoxAccessible::listBox() const
 {
     return static_cast<TListBox*>(widget());
 }
 
-void TListBoxAccessible::ForgetItems()
+void TListBoxAccessible::forgetItems()
 {
     for (const auto& [row, id] : items_) {
         QAccessible::deleteAccessibleInterface(id);
@@ -172,7 +172,7 @@ void TListBoxAccessible::ForgetItems()
     items_.clear();
 }
 
-void TListBoxAccessible::LinesAdded(int first, int last)
+void TListBoxAccessible::linesAdded(int first, int last)
 {
     // The items at and below the new lines move down with their lines, the
     // lowest first, so that none moves onto a row not yet moved.
@@ -184,7 +184,7 @@ void TListBoxAccessible::LinesAdded(int first, int last)
         }
         auto node = items_.extract(item);
         node.key() += added;
-        static_cast<LineAccessible*>(QAccessible::accessibleInterface(node.mapped()))->MoveTo(node.key());
+        static_cast<LineAccessible*>(QAccessible::accessibleInterface(node.mapped()))->moveTo(node.key());
         moved = items_.insert(std::move(node)).position;
     }
     if (!QAccessible::isActive()) {
@@ -192,13 +192,13 @@ void TListBoxAccessible::LinesAdded(int first, int last)
     }
     // The toolkit's bridge turns this into the list's children-changed.
     for (int row = first; row <= std::min(last, first + announcedLines - 1); ++row) {
-        QAccessibleEvent event(Box(), QAccessible::ObjectCreated);
+        QAccessibleEvent event(listBox(), QAccessible::ObjectCreated);
         event.setChild(row);
         QAccessible::updateAccessibility(&event);
     }
 }
 
-void TListBoxAccessible::LinesAboutToGo()
+void TListBoxAccessible::linesAboutToGo()
 {
     if (!QAccessible::isActive()) {
         return;
@@ -212,7 +212,7 @@ void TListBoxAccessible::LinesAboutToGo()
 
 int TListBoxAccessible::childCount() const
 {
-    return Box()->model()->rowCount();
+    return listBox()->model()->rowCount();
 }
 
 QAccessibleInterface* TListBoxAccessible::child(int index) const
@@ -224,9 +224,9 @@ QAccessibleInterface* TListBoxAccessible::child(int index) const
     if (known != items_.end()) {
         return QAccessible::accessibleInterface(known->second);
     }
-    // Registered interfaces belong to the toolkit's cache; ForgetItems
+    // Registered interfaces belong to the toolkit's cache; forgetItems
     // deletes them through it, once the lines are gone.
-    auto* item = new LineAccessible(Box(), index);
+    auto* item = new LineAccessible(listBox(), index);
     items_.emplace(index, QAccessible::registerAccessibleInterface(item));
     return item;
 }
@@ -234,19 +234,19 @@ QAccessibleInterface* TListBoxAccessible::child(int index) const
 int TListBoxAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     const auto* line = dynamic_cast<const LineAccessible*>(child);
-    return line != nullptr && line->Box() == Box() && line->isValid() ? line->Row() : -1;
+    return line != nullptr && line->listBox() == listBox() && line->isValid() ? line->row() : -1;
 }
 
 QAccessibleInterface* TListBoxAccessible::childAt(int x, int y) const
 {
-    const QModelIndex index = Box()->indexAt(Box()->viewport()->mapFromGlobal(QPoint(x, y)));
+    const QModelIndex index = listBox()->indexAt(listBox()->viewport()->mapFromGlobal(QPoint(x, y)));
     return index.isValid() ? child(index.row()) : nullptr;
 }
 
 QAccessibleInterface* TListBoxAccessible::focusChild() const
 {
-    const QModelIndex current = Box()->currentIndex();
-    if (Box()->hasFocus() && current.isValid()) {
+    const QModelIndex current = listBox()->currentIndex();
+    if (listBox()->hasFocus() && current.isValid()) {
         return child(current.row());
     }
     return QAccessibleWidget::focusChild();
@@ -298,7 +298,7 @@ int TListBoxAccessible::selectedColumnCount() const
 
 int TListBoxAccessible::selectedRowCount() const
 {
-    return static_cast<int>(Box()->selectionModel()->selectedRows().size());
+    return static_cast<int>(listBox()->selectionModel()->selectedRows().size());
 }
 
 int TListBoxAccessible::columnCount() const
@@ -319,7 +319,7 @@ QList<int> TListBoxAccessible::selectedColumns() const
 QList<int> TListBoxAccessible::selectedRows() const
 {
     QList<int> rows;
-    for (const QModelIndex& index : Box()->selectionModel()->selectedRows()) {
+    for (const QModelIndex& index : listBox()->selectionModel()->selectedRows()) {
         rows.append(index.row());
     }
     std::sort(rows.begin(), rows.end());
@@ -333,16 +333,17 @@ bool TListBoxAccessible::isColumnSelected(int /*column*/) const
 
 bool TListBoxAccessible::isRowSelected(int row) const
 {
-    return Box()->selectionModel()->isRowSelected(row, QModelIndex());
+    return listBox()->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 bool TListBoxAccessible::selectRow(int row)
 {
-    const QModelIndex index = Box()->model()->index(row, 0);
+    const QModelIndex index = listBox()->model()->index(row, 0);
     if (!index.isValid()) {
         return false;
     }
-    Box()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    listBox()->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
 }
 
@@ -356,8 +357,8 @@ bool TListBoxAccessible::unselectRow(int row)
     if (!isRowSelected(row)) {
         return false;
     }
-    Box()->selectionModel()->select(Box()->model()->index(row, 0),
-                                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    listBox()->selectionModel()->select(listBox()->model()->index(row, 0),
+                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     return true;
 }
 

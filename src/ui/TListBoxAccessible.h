@@ -63,10 +63,10 @@ public:
     static void announceChanges(TListBox& box);
 
 private:
-    TListBox* Box() const;
-    void LinesAdded(int first, int last);
-    void LinesAboutToGo();
-    void ForgetItems();
+    TListBox* listBox() const;
+    void linesAdded(int first, int last);
+    void linesAboutToGo();
+    void forgetItems();
 
     // The items described so far, by the rows of their lines.
     mutable std::map<int, QAccessible::Id> items_;

@@ -408,7 +408,7 @@ private slots:
         const std::string text = "a\t" + zwsp + bom + rlo + "b\0c"s;
         ShowAlone(text, 237);
         form->KeyBox->setCurrentIndex(form->KeyBox->model()->index(0, 0));
-        form->KeyBox->CopySelection();
+        form->KeyBox->copySelection();
         QCOMPARE(ui::ToBytes(QGuiApplication::clipboard()->text()), hashcodes::CodeLine(text));
         QCOMPARE(ShownLines(*form), QStringList{Text(hashcodes::CodeLine(text))});
     }
