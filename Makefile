@@ -77,8 +77,9 @@ format: deps
 	clang-format -i $(SOURCES)
 
 # clang-tidy with the checks of .clang-tidy over every source of the project
-# (generated sources aside); any finding fails.
-lint: configure
+# (generated sources aside); any finding fails. The sources include the
+# headers that uic and moc generate, so the tree is built first.
+lint: build
 	run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) \
 		-header-filter='^$(CURDIR)/(src|tests|bench)/' '^$(CURDIR)/(src|tests|bench)/'
 
