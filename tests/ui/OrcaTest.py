@@ -23,8 +23,6 @@ With ORCA_TRACE set, prints what Orca says as it says it.
 
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
 import threading
@@ -36,7 +34,7 @@ import tty
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ScreenReaderTest import (Failure, become_subreaper, check, check_no_stale_objects,  # noqa: E402
-                              end_everything, private_session, start_session_bus, start_x_server)
+                              private_session, run_within, start_session_bus, start_x_server)
 
 STEP_SECONDS = 30  # the longest wait for anything Orca is to say
 WHOLE_SECONDS = 150  # the whole run, after which it gives up cleanly
@@ -358,24 +356,10 @@ def main():
     # Orca's words in English, which the checks of states are in.
     env.update(XDG_DATA_HOME=os.path.join(home, "data"), LC_ALL="C.UTF-8", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
-    def give_up(_signal, _frame):
-        raise Failure(f"the whole run took longer than {WHOLE_SECONDS} s")
-
-    signal.signal(signal.SIGALRM, give_up)
-    signal.signal(signal.SIGTERM, give_up)
-    signal.alarm(WHOLE_SECONDS)
     orca = Orca(os.path.join(home, "orca-debug.out"))
-    try:
-        status = run(program, env, started, home, orca)
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        signal.alarm(0)
-        # Orca may write until it ends; then its terminal is closed.
-        end_everything(started)
-        orca.close()
-        shutil.rmtree(home, ignore_errors=True)
+    # Orca may write until it ends; then its terminal is closed.
+    status = run_within(WHOLE_SECONDS, started, home, lambda: run(program, env, started, home, orca),
+                        closing=orca.close)
     if status == 0:
         print("PASS: Orca spoke the window, each new code line once, the controls, the lines, the copy, "
               "All Caps' states, the emptied list once each Clear and the edit box's whole text")

@@ -438,6 +438,30 @@ def private_session(prefix, unset=()):
     return home, env
 
 
+def run_within(seconds, started, home, body, closing=lambda: None):
+    """Runs body(), which returns the run's status, giving up with a Failure
+    after SECONDS (or on SIGTERM). However it ends, every process in STARTED
+    is ended, then CLOSING runs and HOME is removed. Returns body's status,
+    or 1 after printing the failure."""
+
+    def give_up(_signal, _frame):
+        raise Failure(f"the whole run took longer than {seconds} s")
+
+    signal.signal(signal.SIGALRM, give_up)
+    signal.signal(signal.SIGTERM, give_up)
+    signal.alarm(seconds)
+    try:
+        return body()
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        signal.alarm(0)
+        end_everything(started)
+        closing()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -447,24 +471,15 @@ def main():
     started = []
     home, env = private_session("tavrenne-screen-reader-")
 
-    def give_up(_signal, _frame):
-        raise Failure(f"the whole run took longer than {WHOLE_SECONDS} s")
-
-    signal.signal(signal.SIGALRM, give_up)
-    signal.signal(signal.SIGTERM, give_up)
-    signal.alarm(WHOLE_SECONDS)
-    try:
+    def body():
         run(program, env, started)
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        signal.alarm(0)
-        end_everything(started)
-        shutil.rmtree(home, ignore_errors=True)
-    print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
-          "and lines above the others read by a caching client, and Clear, with no stale object")
-    return 0
+        return 0
+
+    status = run_within(WHOLE_SECONDS, started, home, body)
+    if status == 0:
+        print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
+              "and lines above the others read by a caching client, and Clear, with no stale object")
+    return status
 
 
 if __name__ == "__main__":
