@@ -2,26 +2,107 @@
 
 #include "hashcodes/ElfHash.h"
 #include "ui/TextBytes.h"
-#include "ui/TextEnds.h"
 
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QRawFont>
+#include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace ui {
 
 namespace {
 
+constexpr std::array<std::string_view, 32> c0Controls = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",  "VT",  "FF", "CR", "SO", "SI",
+    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS", "GS", "RS", "US",
+};
+
+constexpr std::array<std::string_view, 32> c1Controls = {
+    "PAD", "HOP", "BPH", "NBH", "IND", "NEL", "SSA", "ESA", "HTS", "HTJ", "VTS", "PLD", "PLU", "RI",  "SS2", "SS3",
+    "DCS", "PU1", "PU2", "STS", "CCH", "MW",  "SPA", "EPA", "SOS", "SGC", "SCI", "CSI", "ST",  "OSC", "PM",  "APC",
+};
+
+// The mark that stands in for a character a reader could not otherwise see:
+// its abbreviation, as Unicode's name aliases and code charts give it; empty
+// for every character that shows as itself, the spaces among them, and what
+// scripts and emoji need (joiners, variation selectors, combining marks).
+std::string_view visibleMark(char32_t character) noexcept
+{
+    if (character < 0x20) {
+        return c0Controls[character];
+    }
+    if (character >= 0x80 && character < 0xA0) {
+        return c1Controls[character - 0x80];
+    }
+    switch (character) {
+    case 0x7F:
+        return "DEL";
+    case 0xAD:
+        return "SHY";
+    case 0x61C:
+        return "ALM";
+    case 0x200B:
+        return "ZWSP";
+    case 0x200E:
+        return "LRM";
+    case 0x200F:
+        return "RLM";
+    case 0x2028:
+        return "LSEP";
+    case 0x2029:
+        return "PSEP";
+    case 0x202A:
+        return "LRE";
+    case 0x202B:
+        return "RLE";
+    case 0x202C:
+        return "PDF";
+    case 0x202D:
+        return "LRO";
+    case 0x202E:
+        return "RLO";
+    case 0x2060:
+        return "WJ";
+    case 0x2066:
+        return "LRI";
+    case 0x2067:
+        return "RLI";
+    case 0x2068:
+        return "FSI";
+    case 0x2069:
+        return "PDI";
+    case 0xFEFF:
+        return "BOM";
+    case 0xFFFC:
+        return "OBJ";
+    default:
+        return {};
+    }
+}
+
+constexpr QChar leftToRightIsolate = u'\u2066';
+constexpr QChar popDirectionalIsolate = u'\u2069';
+
+bool isContinuation(char byte) noexcept
+{
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
 // A row holds at most this many bytes from each end of its text, more than
 // the widest screen could show: the rest of a very long line would only
 // cost time to convert, unseen.
-constexpr std::size_t heldBytes = 4096;
+constexpr std::size_t rowHeldBytes = 4096;
 
 // How many characters are laid out first when finding how many fit; four
 // times as many each time that is not enough. Laying out only what can show
@@ -30,7 +111,7 @@ constexpr qsizetype firstPiece = 64;
 
 constexpr QChar ellipsis = u'\u2026';
 
-int Ceil(qreal width)
+int ceilToInt(qreal width)
 {
     return static_cast<int>(std::ceil(width));
 }
@@ -63,15 +144,15 @@ public:
     Typesetter(const QFont& font, Qt::LayoutDirection direction) : font_(font), direction_(direction), marks_(font) {}
 
     // One line of the text; with a width, the start of it that fits there.
-    std::unique_ptr<QTextLayout> LayOut(const MarkedText& text, qreal width = -1) const
+    std::unique_ptr<QTextLayout> layOut(const MarkedText& text, qreal width = -1) const
     {
-        auto layout = std::make_unique<QTextLayout>(text.Shown(), font_);
+        auto layout = std::make_unique<QTextLayout>(text.shown(), font_);
         QTextOption option;
         option.setTextDirection(direction_);
         option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAnywhere);
         layout->setTextOption(option);
         QList<QTextLayout::FormatRange> formats;
-        for (const MarkedText::Mark& mark : text.Marks()) {
+        for (const MarkedText::Mark& mark : text.marks()) {
             const auto start = static_cast<int>(mark.start);
             const auto length = static_cast<int>(mark.length);
             formats.append({start - 1, 1, marks_.sides});
@@ -90,18 +171,18 @@ public:
         return layout;
     }
 
-    qreal Width(const MarkedText& text) const
+    qreal widthOf(const MarkedText& text) const
     {
-        return text.Size() == 0 ? 0 : LayOut(text)->lineAt(0).horizontalAdvance();
+        return text.size() == 0 ? 0 : layOut(text)->lineAt(0).horizontalAdvance();
     }
 
     // Where the longest start of the text that is at most width wide ends.
-    qsizetype FittingStart(const MarkedText& text, qreal width) const
+    qsizetype fittingStart(const MarkedText& text, qreal width) const
     {
         for (qsizetype piece = firstPiece;; piece *= 4) {
-            const bool whole = piece >= text.Size();
-            const qsizetype end = whole ? text.Size() : text.CutAtOrBefore(piece);
-            const std::unique_ptr<QTextLayout> layout = LayOut(text.Mid(0, end), width);
+            const bool whole = piece >= text.size();
+            const qsizetype end = whole ? text.size() : text.cutAtOrBefore(piece);
+            const std::unique_ptr<QTextLayout> layout = layOut(text.mid(0, end), width);
             const QTextLine line = layout->lineAt(0);
             const qsizetype fits = line.textLength();
             if (whole && fits == end && line.horizontalAdvance() <= width) {
@@ -109,9 +190,9 @@ public:
             }
             if (fits < end || whole) {
                 // The line breaker lets spaces hang past the width.
-                qsizetype cut = text.CutAtOrBefore(fits);
-                while (cut > 0 && Width(text.Mid(0, cut)) > width) {
-                    cut = text.CutAtOrBefore(cut - 1);
+                qsizetype cut = text.cutAtOrBefore(fits);
+                while (cut > 0 && widthOf(text.mid(0, cut)) > width) {
+                    cut = text.cutAtOrBefore(cut - 1);
                 }
                 return cut;
             }
@@ -119,18 +200,19 @@ public:
     }
 
     // Where the longest end of the text that is at most width wide starts.
-    qsizetype FittingEnd(const MarkedText& text, qreal width) const
+    qsizetype fittingEnd(const MarkedText& text, qreal width) const
     {
         for (qsizetype piece = firstPiece;; piece *= 4) {
-            const bool whole = piece >= text.Size();
-            const qsizetype start = whole ? 0 : text.CutAtOrBefore(text.Size() - piece);
-            if (!whole && Width(text.Mid(start, text.Size())) <= width) {
+            const bool whole = piece >= text.size();
+            const qsizetype start = whole ? 0 : text.cutAtOrBefore(text.size() - piece);
+            if (!whole && widthOf(text.mid(start, text.size())) <= width) {
                 continue;
             }
             // The narrower the later it starts: the first cut that fits.
-            const std::vector<qsizetype> cuts = text.Cuts(start, text.Size());
-            const auto first = std::partition_point(
-                cuts.begin(), cuts.end() - 1, [&](qsizetype cut) { return Width(text.Mid(cut, text.Size())) > width; });
+            const std::vector<qsizetype> cuts = text.cuts(start, text.size());
+            const auto first = std::partition_point(cuts.begin(), cuts.end() - 1, [&](qsizetype cut) {
+                return widthOf(text.mid(cut, text.size())) > width;
+            });
             return *first;
         }
     }
@@ -143,7 +225,7 @@ private:
 
 // From where to where a mark is drawn in the line: its letters, by the
 // places and advances of their glyphs, and the room on their sides.
-std::pair<qreal, qreal> Extent(const QTextLine& line, const MarkedText::Mark& mark, qreal room)
+std::pair<qreal, qreal> markExtent(const QTextLine& line, const MarkedText::Mark& mark, qreal room)
 {
     qreal left = std::numeric_limits<qreal>::max();
     qreal right = std::numeric_limits<qreal>::lowest();
@@ -158,56 +240,274 @@ std::pair<qreal, qreal> Extent(const QTextLine& line, const MarkedText::Mark& ma
     return left <= right ? std::pair(left - room, right + room) : std::pair<qreal, qreal>(0, 0);
 }
 
-qreal Advance(const QTextLayout& layout)
+qreal lineAdvance(const QTextLayout& layout)
 {
     return layout.lineCount() == 0 ? 0 : layout.lineAt(0).horizontalAdvance();
 }
 
+// A tooltip shows at most this many bytes from each end of the text, about
+// thirty lines of it.
+constexpr std::size_t toolTipHeldBytes = 1024;
+
+// Characters on one line of the tooltip.
+constexpr qsizetype lineLength = 64;
+
+constexpr QChar rightToLeftIsolate = u'\u2067';
+
+// The text as rich text, a line break after every lineLength characters or
+// so, never inside a character or a mark.
+QString wrapped(const MarkedText& text, const QString& markStyle)
+{
+    QString rich;
+    qsizetype lineStart = 0;
+    qsizetype done = 0;
+    const auto plainUpTo = [&](qsizetype end) {
+        while (done < end) {
+            const qsizetype breakAt = text.cutAtOrBefore(std::min(end, lineStart + lineLength));
+            if (breakAt <= done || breakAt >= end) {
+                rich += text.shown().mid(done, end - done).toHtmlEscaped();
+                done = end;
+            } else {
+                rich += text.shown().mid(done, breakAt - done).toHtmlEscaped() + QStringLiteral("<br>");
+                done = lineStart = breakAt;
+            }
+        }
+    };
+    for (const MarkedText::Mark& mark : text.marks()) {
+        plainUpTo(mark.start);
+        rich +=
+            QStringLiteral("<span style=\"%1\">%2</span>").arg(markStyle, text.shown().mid(mark.start, mark.length));
+        done = mark.start + mark.length;
+    }
+    plainUpTo(text.size());
+    return rich;
+}
+
+// Draws nothing; keeps the pen that the first text was written with.
+class TextPenEngine final : public QPaintEngine {
+public:
+    TextPenEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    std::optional<QColor> textColour() const { return textColour_; }
+
+    bool begin(QPaintDevice* /*device*/) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if ((state.state() & QPaintEngine::DirtyPen) != 0) {
+            pen_ = state.pen();
+        }
+    }
+    void drawTextItem(const QPointF& /*point*/, const QTextItem& /*item*/) override
+    {
+        if (!textColour_) {
+            textColour_ = pen_.color();
+        }
+    }
+    void drawPixmap(const QRectF& /*area*/, const QPixmap& /*pixmap*/, const QRectF& /*source*/) override {}
+    void drawPolygon(const QPointF* /*points*/, int /*count*/, PolygonDrawMode /*mode*/) override {}
+    void drawPath(const QPainterPath& /*path*/) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    QPen pen_;
+    std::optional<QColor> textColour_;
+};
+
+class TextPenDevice final : public QPaintDevice {
+public:
+    TextPenDevice(const QSize& size, const QWidget& widget) : size_(size), widget_(widget) {}
+
+    std::optional<QColor> textColour() const { return engine_.textColour(); }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return widget_.logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return widget_.logicalDpiY();
+        case PdmWidthMM:
+            return size_.width() * 254 / (10 * widget_.logicalDpiX());
+        case PdmHeightMM:
+            return size_.height() * 254 / (10 * widget_.logicalDpiY());
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0;
+        default:
+            // Metrics this device has no value of its own for (the encoded
+            // pixel ratio of newer Qt) as any device answers them.
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    mutable TextPenEngine engine_;
+    QSize size_;
+    const QWidget& widget_;
+};
+
 }  // namespace
 
-CodeLineRow::CodeLineRow(std::string_view line, const QFont& font, int width) : font_(font), width_(width)
+MarkedText::MarkedText(QStringView text)
+{
+    shown_.reserve(text.size());
+    qsizetype plain = 0;  // where the characters not yet appended start
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text[i].unicode();
+        qsizetype units = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        const std::string_view mark = visibleMark(character);
+        if (!mark.empty()) {
+            shown_.append(text.mid(plain, i - plain));
+            shown_.append(leftToRightIsolate);
+            marks_.push_back({shown_.size(), static_cast<qsizetype>(mark.size())});
+            shown_.append(QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())));
+            shown_.append(popDirectionalIsolate);
+            plain = i + units;
+        }
+        i += units - 1;
+    }
+    shown_.append(text.mid(plain));
+}
+
+MarkedText MarkedText::mid(qsizetype from, qsizetype to) const
+{
+    MarkedText piece;
+    piece.shown_ = shown_.mid(from, to - from);
+    for (const Mark& mark : marks_) {
+        if (mark.start >= from && mark.start < to) {
+            piece.marks_.push_back({mark.start - from, mark.length});
+        }
+    }
+    return piece;
+}
+
+void MarkedText::append(const MarkedText& more)
+{
+    for (const Mark& mark : more.marks_) {
+        marks_.push_back({mark.start + shown_.size(), mark.length});
+    }
+    shown_.append(more.shown_);
+}
+
+bool MarkedText::insideMark(qsizetype position) const
+{
+    // A mark's isolate starts one place before its letters and ends one after.
+    const auto after = std::upper_bound(marks_.begin(), marks_.end(), position,
+                                        [](qsizetype place, const Mark& mark) { return place < mark.start; });
+    if (after == marks_.begin()) {
+        return false;
+    }
+    const Mark& mark = *std::prev(after);
+    return position <= mark.start + mark.length;
+}
+
+std::vector<bool> MarkedText::boundaries(qsizetype from, qsizetype to) const
+{
+    // Whether a character ends at a place depends on the one after it and on
+    // a few before it (only runs of flags' letters or of marks attached to an
+    // emoji longer than the context reach further).
+    constexpr qsizetype context = 32;
+    const qsizetype first = std::max<qsizetype>(0, from - context);
+    const qsizetype last = std::min(shown_.size(), to + 2);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown_.constData() + first, last - first);
+    std::vector<bool> atBoundary;
+    for (qsizetype position = from; position <= to; ++position) {
+        characters.setPosition(position - first);
+        atBoundary.push_back(position <= 0 || position >= shown_.size() ||
+                             (characters.isAtBoundary() && !insideMark(position)));
+    }
+    return atBoundary;
+}
+
+std::vector<qsizetype> MarkedText::cuts(qsizetype from, qsizetype to) const
+{
+    std::vector<qsizetype> cuts;
+    const std::vector<bool> atBoundary = boundaries(from, to);
+    for (qsizetype position = from; position <= to; ++position) {
+        if (atBoundary[static_cast<std::size_t>(position - from)]) {
+            cuts.push_back(position);
+        }
+    }
+    return cuts;
+}
+
+qsizetype MarkedText::cutAtOrBefore(qsizetype position) const
+{
+    position = std::clamp<qsizetype>(position, 0, shown_.size());
+    for (;;) {
+        // Looked for in steps of a few places back.
+        const qsizetype from = std::max<qsizetype>(0, position - 8);
+        const std::vector<bool> atBoundary = boundaries(from, position);
+        for (qsizetype place = position; place >= from; --place) {
+            if (atBoundary[static_cast<std::size_t>(place - from)]) {
+                return place;
+            }
+        }
+        position = from - 1;
+    }
+}
+
+CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int width) : font_(font)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    const bool cut = parts.text.size() > 2 * heldBytes;
-    const MarkedText head(FromBytes(cut ? Utf8Prefix(parts.text, heldBytes) : parts.text));
-    const MarkedText tail = cut ? MarkedText(FromBytes(Utf8Suffix(parts.text, heldBytes))) : head;
+    const bool cut = parts.text.size() > 2 * rowHeldBytes;
+    const MarkedText head(fromBytes(cut ? utf8Prefix(parts.text, rowHeldBytes) : parts.text));
+    const MarkedText tail = cut ? MarkedText(fromBytes(utf8Suffix(parts.text, rowHeldBytes))) : head;
     // The direction of the text's first strong letter, the marks' letters
     // being isolated, as they are when laid out.
-    const Typesetter text(font, head.Shown().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const Typesetter text(font, head.shown().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 
-    code_ = Typesetter(font, Qt::LeftToRight).LayOut(MarkedText(FromBytes(parts.code)));
-    const int codeWidth = Ceil(Advance(*code_));
+    code_ = Typesetter(font, Qt::LeftToRight).layOut(MarkedText(fromBytes(parts.code)));
+    const int codeWidth = ceilToInt(lineAdvance(*code_));
     const int room = std::max(0, width - codeWidth);
-    if (!cut && text.FittingStart(head, room) == head.Size()) {
+    if (!cut && text.fittingStart(head, room) == head.size()) {
         shown_ = head;
     } else {
         elided_ = true;
         const MarkedText dots(QStringView(&ellipsis, 1));
-        const qreal rest = room - text.Width(dots);
+        const qreal rest = room - text.widthOf(dots);
         if (rest >= 0) {
-            shown_ = head.Mid(0, text.FittingStart(head, rest / 2));
-            qsizetype endStart = text.FittingEnd(tail, rest - text.Width(shown_));
+            shown_ = head.mid(0, text.fittingStart(head, rest / 2));
+            qsizetype endStart = text.fittingEnd(tail, rest - text.widthOf(shown_));
             if (!cut) {
-                endStart = std::max(endStart, shown_.Size());
+                endStart = std::max(endStart, shown_.size());
             }
-            shown_.Append(dots);
-            shown_.Append(tail.Mid(endStart, tail.Size()));
+            shown_.append(dots);
+            shown_.append(tail.mid(endStart, tail.size()));
         }
     }
-    text_ = text.LayOut(shown_);
-    textWidth_ = std::min(room, Ceil(Advance(*text_)));
+    text_ = text.layOut(shown_);
+    textWidth_ = std::min(room, ceilToInt(lineAdvance(*text_)));
     codeLeft_ = width < codeWidth ? width - codeWidth : textWidth_;
 }
 
-int CodeLineRow::Baseline(int height) const
+int CodeLineLayout::baseline(int height) const
 {
     const QFontMetrics metrics(font_);
     return (height - metrics.height()) / 2 + metrics.ascent();
 }
 
-void CodeLineRow::Draw(QPainter& painter, const QRect& area, const QColor& ink) const
+void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& ink) const
 {
-    const int baseline = area.top() + Baseline(area.height());
+    const int baselineY = area.top() + baseline(area.height());
     const QFontMetrics metrics(font_);
     const qreal markRoom = MarkStyle(font_).room;
     painter.save();
@@ -215,7 +515,7 @@ void CodeLineRow::Draw(QPainter& painter, const QRect& area, const QColor& ink) 
     painter.setClipRect(QRect(area.left(), area.top(), textWidth_, area.height()), Qt::IntersectClip);
     if (text_->lineCount() > 0) {
         const QTextLine line = text_->lineAt(0);
-        const QPointF origin(area.left(), baseline - line.ascent());
+        const QPointF origin(area.left(), baselineY - line.ascent());
         // Each mark in a frame of its own, so that it reads as a mark and
         // marks side by side read as several.
         QColor fill = ink;
@@ -226,9 +526,9 @@ void CodeLineRow::Draw(QPainter& painter, const QRect& area, const QColor& ink) 
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(frame, 1));
         painter.setBrush(fill);
-        for (const MarkedText::Mark& mark : shown_.Marks()) {
-            const auto [left, right] = Extent(line, mark, markRoom);
-            const QRectF box(origin.x() + left, baseline - metrics.ascent(), right - left, metrics.height());
+        for (const MarkedText::Mark& mark : shown_.marks()) {
+            const auto [left, right] = markExtent(line, mark, markRoom);
+            const QRectF box(origin.x() + left, baselineY - metrics.ascent(), right - left, metrics.height());
             painter.drawRoundedRect(box.adjusted(0.5, 1.5, -0.5, -1.5), 2, 2);
         }
         painter.restore();
@@ -239,9 +539,92 @@ void CodeLineRow::Draw(QPainter& painter, const QRect& area, const QColor& ink) 
     painter.setPen(ink);
     painter.setClipRect(area, Qt::IntersectClip);
     if (code_->lineCount() > 0) {
-        code_->draw(&painter, QPointF(area.left() + codeLeft_, baseline - code_->lineAt(0).ascent()));
+        code_->draw(&painter, QPointF(area.left() + codeLeft_, baselineY - code_->lineAt(0).ascent()));
     }
     painter.restore();
+}
+
+QString codeLineToolTip(std::string_view line, const QPalette& colours)
+{
+    const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
+    MarkedText text;
+    if (parts.text.size() > 2 * toolTipHeldBytes) {
+        text = MarkedText(fromBytes(utf8Prefix(parts.text, toolTipHeldBytes)));
+        text.append(MarkedText(QStringLiteral("\u2026")));
+        text.append(MarkedText(fromBytes(utf8Suffix(parts.text, toolTipHeldBytes))));
+    } else {
+        text = MarkedText(fromBytes(parts.text));
+    }
+    QColor markBackground = colours.color(QPalette::ToolTipBase);
+    const QColor ink = colours.color(QPalette::ToolTipText);
+    markBackground.setRgbF(0.75F * markBackground.redF() + 0.25F * ink.redF(),
+                           0.75F * markBackground.greenF() + 0.25F * ink.greenF(),
+                           0.75F * markBackground.blueF() + 0.25F * ink.blueF());
+    const QString markStyle = QStringLiteral("background-color:%1; font-size:small").arg(markBackground.name());
+    const QChar isolate = text.shown().isRightToLeft() ? rightToLeftIsolate : leftToRightIsolate;
+    // In one pass, so that a "%1" in the text stays as typed.
+    return QStringLiteral("<p dir=\"ltr\" style=\"white-space:pre-wrap\">%1%2%3%4</p>")
+        .arg(QString(isolate), wrapped(text, markStyle), QString(popDirectionalIsolate),
+             fromBytes(parts.code).toHtmlEscaped());
+}
+
+QColor itemTextColour(const QStyleOptionViewItem& option, const QWidget& widget)
+{
+    QStyleOptionViewItem probe = option;
+    probe.text = QStringLiteral("x");
+    probe.features |= QStyleOptionViewItem::HasDisplay;
+    TextPenDevice device(QSize(option.rect.right() + 1, option.rect.bottom() + 1), widget);
+    {
+        QPainter painter(&device);
+        widget.style()->drawControl(QStyle::CE_ItemViewItem, &probe, &painter, &widget);
+    }
+    const QPalette::ColorRole role =
+        (option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
+    return device.textColour().value_or(option.palette.color(role));
+}
+
+QString accessibleText(QStringView text)
+{
+    const std::string_view mark = visibleMark(U'\0');
+    const QString nul = u'[' + QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())) + u']';
+    QString carried = text.toString();
+    carried.replace(QChar(u'\0'), nul);
+    return carried;
+}
+
+std::string_view utf8Prefix(std::string_view text, std::size_t most) noexcept
+{
+    if (text.size() <= most) {
+        return text;
+    }
+    // A character is at most four bytes: its first byte lies at most three
+    // bytes before the cut.
+    std::size_t cut = most;
+    for (std::size_t back = 0; back < 3 && cut > 0 && isContinuation(text[cut]); ++back) {
+        --cut;
+    }
+    return text.substr(0, isContinuation(text[cut]) ? most : cut);
+}
+
+std::string_view utf8Suffix(std::string_view text, std::size_t most) noexcept
+{
+    if (text.size() <= most) {
+        return text;
+    }
+    // The character the cut falls in starts at most three bytes before it;
+    // the suffix starts after that character's last byte.
+    std::size_t cut = text.size() - most;
+    std::size_t first = cut;
+    for (std::size_t back = 0; back < 3 && first > 0 && isContinuation(text[first]); ++back) {
+        --first;
+    }
+    if (isContinuation(text[first])) {
+        return text.substr(cut);
+    }
+    for (std::size_t forward = 0; forward < 3 && cut < text.size() && isContinuation(text[cut]); ++forward) {
+        ++cut;
+    }
+    return text.substr(cut);
 }
 
 }  // namespace ui

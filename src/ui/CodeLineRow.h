@@ -1,45 +1,94 @@
 #pragma once
 
-#include "ui/MarkedText.h"
+// What a row of the list shows of a code line, and how it is drawn: the text
+// with marks for the characters a reader could not otherwise see, cut to a
+// bounded start and end of a long line, fitted to the row with an ellipsis,
+// then " = $" and the code; the row's tooltip; the colour the style writes
+// an item's text in; and what a screen reader is given of a line.
 
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPalette>
 #include <QRect>
+#include <QString>
+#include <QStringView>
+#include <QStyleOptionViewItem>
 #include <QTextLayout>
+#include <QWidget>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
-// One row of KeyBox: a code line laid out to show what was hashed and its
-// code, from a bounded start and end of the line's bytes however long it is.
-// The text comes first, laid out on its own with the direction of its first
-// strong letter, so that no script can move anything outside it; then " = $"
-// and the code, left to right. A row too narrow for the whole line shows the
-// start of the text, an ellipsis and the end of the text, and the code whole.
-// Characters a reader could not otherwise see show as their marks.
-class CodeLineRow {
+// A text as a row shows it: every character a reader could not otherwise
+// see (controls, invisible format characters, bidirectional controls) stands
+// as its abbreviation, its mark (TAB, ZWSP, RLO ...), isolated from the text
+// around it (LRI, mark, PDI) so that it reads left to right and moves
+// nothing around it. Pieces are cut only between whole characters as a
+// reader sees them (grapheme clusters), never inside a mark.
+class MarkedText {
 public:
-    CodeLineRow(std::string_view line, const QFont& font, int width);
+    // Where one mark's letters are in shown().
+    struct Mark {
+        qsizetype start;
+        qsizetype length;
+    };
+
+    MarkedText() = default;
+    explicit MarkedText(QStringView text);
+
+    const QString& shown() const noexcept { return shown_; }
+    qsizetype size() const noexcept { return shown_.size(); }
+    const std::vector<Mark>& marks() const noexcept { return marks_; }
+
+    // The piece from one place to another, both places where it may be cut.
+    MarkedText mid(qsizetype from, qsizetype to) const;
+    void append(const MarkedText& more);
+
+    // The places in [from, to] where the text may be cut, in order; the ends
+    // of the text are such places.
+    std::vector<qsizetype> cuts(qsizetype from, qsizetype to) const;
+    // The nearest place at or before position where the text may be cut.
+    qsizetype cutAtOrBefore(qsizetype position) const;
+
+private:
+    bool insideMark(qsizetype position) const;
+    // For each place in [from, to], whether the text may be cut there.
+    std::vector<bool> boundaries(qsizetype from, qsizetype to) const;
+
+    QString shown_;
+    std::vector<Mark> marks_;
+};
+
+// A code line laid out for a row of a width, from a bounded start and end
+// of its bytes however long it is. The text comes first, laid out on its own
+// in the direction of its first strong letter, so that no script can move
+// anything outside it; then " = $" and the code, left to right. A row too
+// narrow for the whole line shows the start of the text, an ellipsis and
+// the end of the text, and the code whole.
+class CodeLineLayout {
+public:
+    CodeLineLayout(std::string_view line, const QFont& font, int width);
 
     // Whether the text was shortened to fit.
-    bool Elided() const noexcept { return elided_; }
+    bool elided() const noexcept { return elided_; }
     // The text as shown, the ellipsis and the marks included.
-    const MarkedText& ShownText() const noexcept { return shown_; }
+    const MarkedText& shownText() const noexcept { return shown_; }
     // Where the code starts, from the row's left; left of the row when the
     // row is narrower than the code, whose end is then what shows.
-    int CodeLeft() const noexcept { return codeLeft_; }
+    int codeLeft() const noexcept { return codeLeft_; }
     // The baseline of the row's text in an area of that height.
-    int Baseline(int height) const;
+    int baseline(int height) const;
 
     // Draws the row into area, whose width is the one laid out for.
-    void Draw(QPainter& painter, const QRect& area, const QColor& ink) const;
+    void draw(QPainter& painter, const QRect& area, const QColor& ink) const;
 
 private:
     QFont font_;
-    int width_;
     MarkedText shown_;
     std::unique_ptr<QTextLayout> text_;
     std::unique_ptr<QTextLayout> code_;
@@ -47,5 +96,31 @@ private:
     int codeLeft_ = 0;
     bool elided_ = false;
 };
+
+// The tooltip of a row too narrow for its line: the whole line, wrapped, as
+// rich text, from a bounded start and end of a huge line's bytes, laid out
+// as the row is, its marks set off in the tooltip's colours.
+QString codeLineToolTip(std::string_view line, const QPalette& colours);
+
+// The colour the widget's style writes an item's text in, for an item drawn
+// with this option: the palette's, or a style sheet's ::item rule's. No
+// style tells it, so the style draws the item with a text of one letter on a
+// device that only notes the pen the text is written with.
+QColor itemTextColour(const QStyleOptionViewItem& option, const QWidget& widget);
+
+// A text as assistive technology is given it. The accessibility bus carries
+// strings that end at their first NUL, so each NUL stands as its mark in
+// brackets, which a screen reader speaks or skips as punctuation:
+// "ab[NUL]cd". Every other character is the text itself.
+QString accessibleText(QStringView text);
+
+// The first bytes of a UTF-8 text, at most `most` of them, cut before a
+// character rather than inside one. Bytes that are not UTF-8 are cut where
+// the count ends.
+std::string_view utf8Prefix(std::string_view text, std::size_t most) noexcept;
+
+// The last bytes, at most `most` of them, cut after a character rather than
+// inside one; bytes that are not UTF-8 likewise.
+std::string_view utf8Suffix(std::string_view text, std::size_t most) noexcept;
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 #include "ui/HashTest.h"
 
 #include "hashcodes/ElfHash.h"
-#include "ui/HandlerDispatch.h"
 #include "ui/TextBytes.h"
 
 #include <QVBoxLayout>
@@ -10,7 +9,7 @@
 
 namespace {
 
-void SetPixelHeight(QWidget& widget, int pixels)
+void setPixelHeight(QWidget& widget, int pixels)
 {
     QFont font = widget.font();
     font.setPixelSize(pixels);
@@ -22,7 +21,7 @@ void SetPixelHeight(QWidget& widget, int pixels)
 // nothing has changed yet. What the toolkit allocates is the toolkit's to
 // handle.
 template <typename Work>
-auto RefusingLine(Work work) -> decltype(work())
+auto refusingLine(Work work) -> decltype(work())
 {
     try {
         return work();
@@ -39,9 +38,9 @@ TForm1::TForm1(QWidget* parent) : ui::TForm(parent)
     // What a .ui file cannot hold: font heights in pixels (the form's first,
     // for the controls that inherit it), and KeyBox following the bottom edge
     // across the whole width while the rest keep their places.
-    SetPixelHeight(*this, 11);
-    SetPixelHeight(*Edit1, 13);
-    SetPixelHeight(*KeyBox, 13);
+    setPixelHeight(*this, 11);
+    setPixelHeight(*Edit1, 13);
+    setPixelHeight(*KeyBox, 13);
     auto* bottom = new QVBoxLayout(this);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch();
@@ -49,20 +48,22 @@ TForm1::TForm1(QWidget* parent) : ui::TForm(parent)
 
     SaveDialog1.FileName = QStringLiteral("Hashcodes.txt");
 
-    ui::BindActivate(this, &TForm1::FormActivate);
-    ui::BindKeyPress(Edit1, this, &TForm1::Edit1KeyPress);
-    ui::BindClick(Button1, this, &TForm1::Button1Click);
-    ui::BindClick(Button2, this, &TForm1::Button2Click);
-    ui::BindClick(Button3, this, &TForm1::Button3Click);
+    using ui::reportingErrors;
+    connect(this, &TForm::activated, this, reportingErrors([this] { FormActivate(this); }));
+    connect(Edit1, &ui::TEdit::characterTyped, this,
+            reportingErrors<QChar>([this](QChar key) { Edit1KeyPress(Edit1, key); }));
+    connect(Button1, &QPushButton::clicked, this, reportingErrors([this] { Button1Click(Button1); }));
+    connect(Button2, &QPushButton::clicked, this, reportingErrors([this] { Button2Click(Button2); }));
+    connect(Button3, &QPushButton::clicked, this, reportingErrors([this] { Button3Click(Button3); }));
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
     if (CheckBox1->isChecked()) {
         Edit1->setText(
-            RefusingLine([this] { return ui::FromBytes(hashcodes::AsciiUpper(ui::ToBytes(Edit1->text()))); }));
+            refusingLine([this] { return ui::fromBytes(hashcodes::AsciiUpper(ui::toBytes(Edit1->text()))); }));
     }
-    KeyBox->Items().AddCodeLine(RefusingLine([this] { return hashcodes::CodeLine(ui::ToBytes(Edit1->text())); }));
+    KeyBox->Items().AddCodeLine(refusingLine([this] { return hashcodes::CodeLine(ui::toBytes(Edit1->text())); }));
     Edit1->setText(QString());
     Edit1->setFocus();
 }
@@ -81,8 +82,8 @@ void TForm1::Edit1KeyPress(QObject* Sender, QChar& Key)
 
 void TForm1::Button3Click(QObject* /*Sender*/)
 {
-    if (SaveDialog1.Execute()) {
-        KeyBox->Items().codeLines().SaveCodeLines(ui::ToFilePath(SaveDialog1.FileName));
+    if (SaveDialog1.execute()) {
+        KeyBox->Items().SaveCodeLines(ui::toFilePath(SaveDialog1.FileName));
     }
 }
 

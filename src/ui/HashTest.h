@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/TForm.h"
-#include "ui/TSaveDialog.h"
+#include "ui/Framework.h"
 #include "ui_HashTest.h"
 
 #include <QChar>

@@ -1,10 +1,12 @@
 #include "ui/TEdit.h"
 
-#include "ui/TEditAccessible.h"
+#include "ui/Framework.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -18,21 +20,200 @@ namespace ui {
 
 namespace {
 
-bool IsLineBreak(QChar character)
+bool isLineBreak(QChar character)
 {
     return character == QLatin1Char('\r') || character == QLatin1Char('\n');
 }
 
+// What assistive technology sees of the edit box: an editable one-line text
+// with its cursor, selection and characters, as the toolkit's own interface
+// for an edit box offers them, except that the text, which has no attributes,
+// is one attribute run from its start to its end: screen readers join the
+// toolkit's empty run at each offset into a range a character short. The
+// toolkit's class is not public, so the interface is built whole here.
+class TEditAccessible final : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+public:
+    explicit TEditAccessible(TEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text kind) const override;
+    void setText(QAccessible::Text kind, const QString& text) override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+private:
+    TEdit* edit() const { return static_cast<TEdit*>(widget()); }
+};
+
+void* TEditAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    switch (type) {
+    case QAccessible::TextInterface:
+        return static_cast<QAccessibleTextInterface*>(this);
+    case QAccessible::EditableTextInterface:
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    default:
+        return QAccessibleWidget::interface_cast(type);
+    }
+}
+
+QAccessible::State TEditAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = edit()->isReadOnly();
+    state.editable = !edit()->isReadOnly();
+    state.selectableText = true;
+    return state;
+}
+
+QString TEditAccessible::text(QAccessible::Text kind) const
+{
+    return kind == QAccessible::Value ? edit()->text() : QAccessibleWidget::text(kind);
+}
+
+void TEditAccessible::setText(QAccessible::Text kind, const QString& text)
+{
+    if (kind == QAccessible::Value) {
+        edit()->setText(text);
+    }
+}
+
+void TEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = 0;
+    if (selectionIndex == 0 && edit()->hasSelectedText()) {
+        *startOffset = edit()->selectionStart();
+        *endOffset = edit()->selectionEnd();
+    }
+}
+
+int TEditAccessible::selectionCount() const
+{
+    return edit()->hasSelectedText() ? 1 : 0;
+}
+
+void TEditAccessible::addSelection(int startOffset, int endOffset)
+{
+    // One line has one selection: a new one replaces it.
+    setSelection(0, startOffset, endOffset);
+}
+
+void TEditAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0) {
+        edit()->deselect();
+    }
+}
+
+void TEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0) {
+        edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+}
+
+int TEditAccessible::cursorPosition() const
+{
+    return edit()->cursorPosition();
+}
+
+void TEditAccessible::setCursorPosition(int position)
+{
+    edit()->setCursorPosition(position);
+}
+
+QString TEditAccessible::text(int startOffset, int endOffset) const
+{
+    return edit()->text().mid(startOffset, endOffset - startOffset);
+}
+
+int TEditAccessible::characterCount() const
+{
+    return static_cast<int>(edit()->text().size());
+}
+
+QRect TEditAccessible::characterRect(int offset) const
+{
+    const QString shown = edit()->text();
+    if (offset < 0 || offset >= shown.size()) {
+        return {};
+    }
+    // The text scrolls sideways under the cursor, whose place the edit box
+    // gives: a character's place is measured from there.
+    const QFontMetrics metrics(edit()->font());
+    const int cursor = edit()->cursorPosition();
+    const QRect cursorArea = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int cursorX = cursorArea.center().x();
+    const int x = offset >= cursor ? cursorX + metrics.horizontalAdvance(shown.mid(cursor, offset - cursor))
+                                   : cursorX - metrics.horizontalAdvance(shown.mid(offset, cursor - offset));
+    const QRect area(x, cursorArea.top(), metrics.horizontalAdvance(shown.mid(offset, 1)), cursorArea.height());
+    return {edit()->mapToGlobal(area.topLeft()), area.size()};
+}
+
+int TEditAccessible::offsetAtPoint(const QPoint& point) const
+{
+    return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+}
+
+void TEditAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    // The edit box scrolls to show its cursor: the end, then the start.
+    edit()->setCursorPosition(endIndex);
+    edit()->setCursorPosition(startIndex);
+}
+
+QString TEditAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
+
+void TEditAccessible::deleteText(int startOffset, int endOffset)
+{
+    edit()->setText(edit()->text().remove(startOffset, endOffset - startOffset));
+}
+
+void TEditAccessible::insertText(int offset, const QString& text)
+{
+    edit()->setText(edit()->text().insert(offset, text));
+}
+
+void TEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    edit()->setText(edit()->text().replace(startOffset, endOffset - startOffset, text));
+}
+
 }  // namespace
 
-QString FirstLine(const QString& text)
+QString firstLine(const QString& text)
 {
     qsizetype start = 0;
-    while (start < text.size() && IsLineBreak(text[start])) {
+    while (start < text.size() && isLineBreak(text[start])) {
         ++start;
     }
     qsizetype end = start;
-    while (end < text.size() && !IsLineBreak(text[end])) {
+    while (end < text.size() && !isLineBreak(text[end])) {
         ++end;
     }
     // A text without line breaks is handed back as it is, without a copy.
@@ -41,7 +222,20 @@ QString FirstLine(const QString& text)
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
-    TEditAccessible::installFactory();
+    installAccessibleFactory<TEdit, TEditAccessible>();
+}
+
+bool TEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // A single character typed; a bare modifier, an arrow or an input
+        // method's several characters are not reported.
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.size() == 1) {
+            emit characterTyped(typed.front());
+        }
+    }
+    return QLineEdit::event(event);
 }
 
 void TEdit::pasteFirstLine(QClipboard::Mode mode)
@@ -49,7 +243,7 @@ void TEdit::pasteFirstLine(QClipboard::Mode mode)
     if (isReadOnly()) {
         return;
     }
-    const QString pasted = FirstLine(QGuiApplication::clipboard()->text(mode));
+    const QString pasted = firstLine(QGuiApplication::clipboard()->text(mode));
     // As the toolkit's own paste: nothing to put in and nothing selected to
     // replace leaves the text and its undo history alone.
     if (!pasted.isEmpty() || hasSelectedText()) {
@@ -103,9 +297,9 @@ void TEdit::dropEvent(QDropEvent* event)
         QLineEdit::dropEvent(event);
         return;
     }
-    QMimeData firstLine;
-    firstLine.setText(FirstLine(dropped->text()));
-    QDropEvent trimmed(event->position(), event->possibleActions(), &firstLine, event->buttons(), event->modifiers(),
+    QMimeData kept;
+    kept.setText(firstLine(dropped->text()));
+    QDropEvent trimmed(event->position(), event->possibleActions(), &kept, event->buttons(), event->modifiers(),
                        event->type());
     trimmed.setDropAction(event->dropAction());
     QLineEdit::dropEvent(&trimmed);
@@ -118,13 +312,13 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     // Input methods that paste (clipboard managers among them) commit the
     // text they paste.
     const QString commit = event->commitString();
-    const QString firstLine = FirstLine(commit);
-    if (firstLine.size() == commit.size()) {
+    const QString kept = firstLine(commit);
+    if (kept.size() == commit.size()) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent trimmed(event->preeditString(), event->attributes());
-    trimmed.setCommitString(firstLine, event->replacementStart(), event->replacementLength());
+    trimmed.setCommitString(kept, event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&trimmed);
     event->setAccepted(trimmed.isAccepted());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QString>
@@ -17,7 +18,12 @@ class TEdit : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent = nullptr);
 
+signals:
+    // Each character typed, before the edit box itself handles its key.
+    void characterTyped(QChar character);
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -30,6 +36,6 @@ private:
 
 // The first line of a text that is put into the edit box: the line breaks
 // (CR, LF) it starts with are dropped, then it ends at the next one.
-QString FirstLine(const QString& text);
+QString firstLine(const QString& text);
 
 }  // namespace ui

@@ -2,8 +2,6 @@
 
 #include "hashcodes/LineSearch.h"
 #include "ui/CodeLineRow.h"
-#include "ui/CodeLineToolTip.h"
-#include "ui/ItemTextColour.h"
 #include "ui/TListBoxAccessible.h"
 #include "ui/TextBytes.h"
 
@@ -14,12 +12,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <new>
 
 namespace ui {
 
@@ -29,7 +29,7 @@ namespace {
 // in int: far enough for any offset that matters, with room to spare.
 constexpr qint64 farthestOffset = std::numeric_limits<int>::max() / 4;
 
-bool IsNavigationKey(int key)
+bool isNavigationKey(int key)
 {
     switch (key) {
     case Qt::Key_Up:
@@ -46,11 +46,82 @@ bool IsNavigationKey(int key)
 
 }  // namespace
 
+CodeListModel::CodeListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int CodeListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid()) {
+        return 0;
+    }
+    return static_cast<int>(lines_.Count()) - (unannounced_ >= 0 ? 1 : 0);
+}
+
+QVariant CodeListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return fromBytes(line(index.row()));
+    case Qt::AccessibleTextRole:
+        return accessibleText(fromBytes(line(index.row())));
+    default:
+        return {};
+    }
+}
+
+void CodeListModel::AddCodeLine(const std::string& line)
+{
+    // Rows are numbered with int in the view.
+    if (lines_.Count() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw hashcodes::UnableToInsertALine();
+    }
+    // The line goes in first, so that a refusal leaves the views untold of
+    // anything. Until beginInsertRows has told them where it goes, they read
+    // the rows of the list without it, as the model's contract asks.
+    const auto row = static_cast<int>(lines_.AddCodeLine(line));
+    unannounced_ = row;
+    {
+        const auto announced = qScopeGuard([this] { unannounced_ = -1; });
+        beginInsertRows({}, row, row);
+    }
+    endInsertRows();
+}
+
+void CodeListModel::ClearCodeLines()
+{
+    beginResetModel();
+    lines_.ClearCodeLines();
+    endResetModel();
+}
+
+void CodeListModel::SaveCodeLines(const std::filesystem::path& path) const
+{
+    lines_.SaveCodeLines(path);
+}
+
+std::string_view CodeListModel::line(int row) const
+{
+    const bool pastUnannounced = unannounced_ >= 0 && row >= unannounced_;
+    return lines_.Line(static_cast<std::size_t>(row) + (pastUnannounced ? 1 : 0));
+}
+
+std::optional<int> CodeListModel::nextRowStartingWith(std::string_view start, int from) const
+{
+    const std::optional<std::size_t> found =
+        hashcodes::NextLineStartingWith(lines_, start, static_cast<std::size_t>(from));
+    if (!found) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*found);
+}
+
 TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new CodeListModel(this))
 {
     TListBoxAccessible::installFactory();
     setModel(items_);
-    TListBoxAccessible::announceChanges(*this);
+    connect(items_, &QAbstractItemModel::modelReset, this, &TListBox::announceEmptied);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -173,10 +244,8 @@ void TListBox::keyboardSearch(const QString& search)
     if (fromNext) {
         from = from + 1 < count ? from + 1 : 0;
     }
-    const std::optional<std::size_t> found =
-        hashcodes::NextLineStartingWith(items_->codeLines(), ToBytes(typed_), static_cast<std::size_t>(from));
-    if (found) {
-        setCurrentIndex(model()->index(static_cast<int>(*found), 0, rootIndex()));
+    if (const std::optional<int> found = items_->nextRowStartingWith(toBytes(typed_), static_cast<int>(from))) {
+        setCurrentIndex(model()->index(*found, 0, rootIndex()));
     }
 }
 
@@ -277,6 +346,23 @@ void TListBox::rowsInserted(const QModelIndex& parent, int start, int end)
     // Once per pass of the event loop, however many lines came: each change
     // of the scroll bar's range posts an event of its own.
     scheduleDelayedItemsLayout();
+    // The line Get Code adds is spoken wherever the focus is, as a sighted
+    // user sees it without looking for it; it is made into text only when
+    // someone listens.
+    if (start == end && QAccessible::isActive()) {
+        try {
+            announce(*this, model()->index(start, 0, rootIndex()).data(Qt::AccessibleTextRole).toString());
+        } catch (const std::bad_alloc&) {
+            // No memory left for the line's text: it is listed, not announced.
+        }
+    }
+}
+
+void TListBox::announceEmptied()
+{
+    if (items_->rowCount() == 0) {
+        announce(*this, tr("%1 empty").arg(accessibleName()));
+    }
 }
 
 void TListBox::announceFocus(const QModelIndex& index)
@@ -338,9 +424,9 @@ QRect TListBox::textArea(const QStyleOptionViewItem& option) const
     return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
 }
 
-CodeLineRow TListBox::laidOut(qint64 row, const QStyleOptionViewItem& option) const
+CodeLineLayout TListBox::layOutRow(qint64 row, const QStyleOptionViewItem& option) const
 {
-    return {items_->codeLines().Line(static_cast<std::size_t>(row)), option.font, textArea(option).width()};
+    return {items_->line(static_cast<int>(row)), option.font, textArea(option).width()};
 }
 
 void TListBox::paintEvent(QPaintEvent* event)
@@ -360,9 +446,9 @@ void TListBox::paintEvent(QPaintEvent* event)
         style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
         const auto [ink, added] = inks.try_emplace(option.state.toInt());
         if (added) {
-            ink->second = ItemTextColour(option, *this);
+            ink->second = itemTextColour(option, *this);
         }
-        laidOut(row, option).Draw(painter, textArea(option), ink->second);
+        layOutRow(row, option).draw(painter, textArea(option), ink->second);
     }
 }
 
@@ -378,7 +464,7 @@ void TListBox::keyPressEvent(QKeyEvent* event)
     // cursor was on already too (Home on the top line, any key on the only
     // one): the toolkit does both only when the cursor moves.
     const QModelIndex current = currentIndex();
-    if (IsNavigationKey(event->key()) && current.isValid()) {
+    if (isNavigationKey(event->key()) && current.isValid()) {
         if (!selectionModel()->isSelected(current)) {
             selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
@@ -388,15 +474,13 @@ void TListBox::keyPressEvent(QKeyEvent* event)
 
 void TListBox::focusInEvent(QFocusEvent* event)
 {
-    // The toolkit announces the list itself once this returns, which would
-    // leave the list as the focus that a screen reader speaks. So the line
-    // with the cursor (put on the top line now if there is none) is
-    // announced after that, once the event loop next runs.
+    // The toolkit gives the list itself as the focus once this returns; the
+    // line with the cursor is given after it, so that it is what is spoken.
     enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     enteringFocus_ = false;
-    const auto announce = [this] { announceFocus(currentIndex()); };
-    QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { announceFocus(currentIndex()); }, Qt::QueuedConnection);
 }
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)
@@ -451,11 +535,9 @@ void TListBox::showToolTip(const QHelpEvent& event)
 {
     // Only a row that does not show its whole line has one.
     const QModelIndex index = indexAt(event.pos());
-    if (index.isValid() && laidOut(index.row(), rowOption(index.row())).Elided()) {
-        QToolTip::showText(
-            event.globalPos(),
-            CodeLineToolTip(items_->codeLines().Line(static_cast<std::size_t>(index.row())), QToolTip::palette()),
-            viewport(), visualRect(index));
+    if (index.isValid() && layOutRow(index.row(), rowOption(index.row())).elided()) {
+        QToolTip::showText(event.globalPos(), codeLineToolTip(items_->line(index.row()), QToolTip::palette()),
+                           viewport(), visualRect(index));
     } else {
         QToolTip::hideText();
     }

@@ -1,21 +1,61 @@
 #pragma once
 
-#include "ui/CodeLineRow.h"
-#include "ui/CodeListModel.h"
+#include "hashcodes/CodeList.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QString>
 #include <QStyleOptionViewItem>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace ui {
+
+class CodeLineLayout;
+
+// The code list as a list model: the list is the one store of the lines, and
+// a line is turned into text only when its row is asked for. The display
+// role's text is the line itself, for copying; the accessible text role's
+// is what a screen reader is given of it.
+class CodeListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit CodeListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Throws hashcodes::Error("Unable to insert a line") when the list has
+    // no room for it; nothing changes then.
+    void AddCodeLine(const std::string& line);
+    void ClearCodeLines();
+    void SaveCodeLines(const std::filesystem::path& path) const;
+
+    // The bytes of a row's line.
+    std::string_view line(int row) const;
+    // Type-ahead's search: the first row from `from` on, going round to the
+    // top, whose line starts with the bytes, ASCII case ignored.
+    std::optional<int> nextRowStartingWith(std::string_view start, int from) const;
+
+private:
+    hashcodes::CodeList lines_;
+    // While the views are being told of a new line: its row, which they do
+    // not count yet; -1 at all other times.
+    int unannounced_ = -1;
+};
 
 // The sorted list box: a view over the code list it owns. Every row has the
 // font's line height, so the view finds, paints and scrolls rows by
 // arithmetic and keeps nothing per row: a list of millions of lines costs
 // the view no more than an empty one. One line can be selected at a time;
-// the platform's copy shortcut and the context menu copy it.
+// the platform's copy shortcut and the context menu copy it. Screen readers
+// are told of each line Get Code adds, and of the list emptied.
 class TListBox : public QAbstractItemView {
     Q_OBJECT
 
@@ -33,8 +73,7 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
     // Type-ahead: keys typed in quick succession add up to one text, and the
     // cursor goes to the next line that starts with it, ASCII case ignored,
-    // as the toolkit's own search goes; found by binary search in the sorted
-    // list instead of converting line after line.
+    // by the toolkit's rules but found by binary search in the sorted list.
     void keyboardSearch(const QString& search) override;
 
 protected:
@@ -67,13 +106,14 @@ private:
     // top lie further than int reaches.
     qint64 rowTop(qint64 row) const;
     void announceFocus(const QModelIndex& index);
+    void announceEmptied();
     void hover(const QModelIndex& index);
     void showToolTip(const QHelpEvent& event);
     // A row's item as the style is given it to draw.
     QStyleOptionViewItem rowOption(qint64 row) const;
     // Where the style puts the item's text, less the margin it keeps there.
     QRect textArea(const QStyleOptionViewItem& option) const;
-    CodeLineRow laidOut(qint64 row, const QStyleOptionViewItem& option) const;
+    CodeLineLayout layOutRow(qint64 row, const QStyleOptionViewItem& option) const;
 
     CodeListModel* items_;
     bool enteringFocus_ = false;

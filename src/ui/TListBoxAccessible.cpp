@@ -1,10 +1,11 @@
 #include "ui/TListBoxAccessible.h"
 
-#include "ui/AccessibleFactory.h"
-#include "ui/Announcement.h"
+#include "ui/Framework.h"
 #include "ui/TListBox.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -108,6 +109,60 @@ private:
     int row_;
 };
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+
+void send(QWidget& source, const QString& message)
+{
+    QAccessibleAnnouncementEvent event(&source, message);
+    QAccessible::updateAccessibility(&event);
+}
+
+#else
+
+// Qt before 6.8 has no announcements. What a screen reader speaks wherever
+// the focus is, is a notification that shows itself. Each message has a
+// notification of its own, so that no client holds an old text for it; its
+// parent is source, which does not list it among its children.
+class NotificationAccessible final : public QAccessibleInterface {
+public:
+    NotificationAccessible(QWidget& source, QString message) : source_(&source), message_(std::move(message)) {}
+
+    bool isValid() const override { return source_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return source_->window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(source_); }
+    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Name ? message_ : QString(); }
+    void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<QWidget> source_;
+    QString message_;
+};
+
+void send(QWidget& source, const QString& message)
+{
+    // Registered interfaces belong to the toolkit's cache. The last one is
+    // kept until the next, as a client may still be reading it.
+    static QAccessible::Id last = 0;
+    auto* notification = new NotificationAccessible(source, message);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(notification);
+    if (last != 0) {
+        QAccessible::deleteAccessibleInterface(last);
+    }
+    last = id;
+    QAccessibleEvent event(notification, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
+#endif
+
 }  // namespace
 
 TListBoxAccessible::TListBoxAccessible(TListBox* box) : QAccessibleWidget(box, QAccessible::List)
@@ -126,29 +181,7 @@ TListBoxAccessible::~TListBoxAccessible()
 
 void TListBoxAccessible::installFactory()
 {
-    InstallAccessibleFactory<TListBox, TListBoxAccessible>();
-}
-
-void TListBoxAccessible::announceChanges(TListBox& box)
-{
-    // The model that speaks, which the view may have let go of.
-    const QAbstractItemModel* model = box.model();
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, &box,
-                     [&box, model](const QModelIndex& /*parent*/, int first, int last) {
-                         // The line is made into text only when someone listens.
-                         if (first == last && QAccessible::isActive()) {
-                             try {
-                                 Announce(box, model->index(first, 0).data(Qt::AccessibleTextRole).toString());
-                             } catch (const std::bad_alloc&) {
-                                 // No memory left for the line's text: it is listed, not announced.
-                             }
-                         }
-                     });
-    QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box, model] {
-        if (model->rowCount() == 0) {
-            Announce(box, QStringLiteral("%1 empty").arg(box.accessibleName()));
-        }
-    });
+    installAccessibleFactory<TListBox, TListBoxAccessible>();
 }
 
 void* TListBoxAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -371,6 +404,24 @@ void TListBoxAccessible::modelChange(QAccessibleTableModelChangeEvent* /*event*/
 {
     // The model's own signals keep the items up to date, whether or not
     // the toolkit's accessibility is active.
+}
+
+void announce(QWidget& source, const QString& message) noexcept
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // Told by the control with the keyboard focus, where the user acts: a
+    // screen reader may drop an event that follows one of its kind at once
+    // (Enter held down, Clear pressed twice) unless the focused object
+    // sends it.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget& teller = focus != nullptr && focus->window() == source.window() ? *focus : source;
+    try {
+        send(teller, message);
+    } catch (const std::bad_alloc&) {
+        // Not announced; the change itself stands and is seen.
+    }
 }
 
 }  // namespace ui

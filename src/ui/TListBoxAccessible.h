@@ -2,6 +2,8 @@
 
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
+#include <QString>
+#include <QWidget>
 
 #include <map>
 
@@ -16,8 +18,8 @@ class TListBox;
 // for, so a long list costs nothing until someone looks. An item stands for
 // its line: lines added above it move it down with its line, so that a
 // client that holds it, or keeps its name, still has that line. A line added
-// is announced as a new item; Clear announces the end of every item
-// described, and ends them.
+// is told as a new item; Clear tells of the end of every item described,
+// and ends them.
 class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TListBoxAccessible(TListBox* box);
@@ -58,9 +60,6 @@ public:
 
     // Lets the toolkit find this interface for every TListBox.
     static void installFactory();
-    // Has screen readers speak each line added to box on its own (a line
-    // of Get Code, which leaves the focus in the edit box) and box emptied.
-    static void announceChanges(TListBox& box);
 
 private:
     TListBox* listBox() const;
@@ -71,5 +70,11 @@ private:
     // The items described so far, by the rows of their lines.
     mutable std::map<int, QAccessible::Id> items_;
 };
+
+// Has screen readers speak a message about source, wherever the keyboard
+// focus is in its window. Nothing is done while no assistive technology
+// listens, and a message that finds no memory is dropped: it is called from
+// the toolkit's signals, which nothing may unwind.
+void announce(QWidget& source, const QString& message) noexcept;
 
 }  // namespace ui

@@ -9,7 +9,7 @@ namespace {
 
 // The text with each lone surrogate replaced by U+FFFD. The toolkit's own
 // UTF-8 encoder writes "?" for one. A text without any is not copied.
-QString WellFormed(const QString& text)
+QString wellFormed(const QString& text)
 {
     QString result = text;
     for (qsizetype i = 0; i < result.size(); ++i) {
@@ -25,13 +25,13 @@ QString WellFormed(const QString& text)
 
 }  // namespace
 
-std::string ToBytes(const QString& text)
+std::string toBytes(const QString& text)
 {
-    const QByteArray utf8 = WellFormed(text).toUtf8();
+    const QByteArray utf8 = wellFormed(text).toUtf8();
     return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
 }
 
-QString FromBytes(std::string_view bytes)
+QString fromBytes(std::string_view bytes)
 {
     // The toolkit's plain conversion drops a byte order mark at the start.
     QStringDecoder decoder(QStringConverter::Utf8,
@@ -39,7 +39,7 @@ QString FromBytes(std::string_view bytes)
     return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-std::filesystem::path ToFilePath(const QString& fileName)
+std::filesystem::path toFilePath(const QString& fileName)
 {
     const QByteArray encoded = QFile::encodeName(fileName);
     return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));

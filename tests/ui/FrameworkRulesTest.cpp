@@ -1,6 +1,6 @@
 // The framework layer's rules that need no window.
 
-#include "ui/ErrorBox.h"
+#include "ui/Framework.h"
 #include "ui/TEdit.h"
 #include "ui/TextBytes.h"
 
@@ -36,7 +36,7 @@ TEST(ErrorBoxText, FullStopAfterACharacterAboveTheFullStop)
         {"caf\xC3\xA9", "caf\xC3\xA9."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::WithFullStop(c.message), c.shown) << c.message;
+        EXPECT_EQ(ui::withFullStop(c.message), c.shown) << c.message;
     }
 }
 
@@ -55,7 +55,7 @@ TEST(ApplicationTitle, FileNameCutAtItsFirstDotRestInLowerCase)
         {"relative/Name", "Name"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::TitleFromExecutable(c.executable), c.title) << c.executable;
+        EXPECT_EQ(ui::titleFromExecutable(c.executable), c.title) << c.executable;
     }
 }
 
@@ -66,14 +66,14 @@ TEST(TextBytes, EveryCharacterComesBackUnchanged)
                              // A text that starts with a byte order mark keeps it.
                              QString(QChar(u'\uFEFF')) + "bom"};
     for (const QString& text : texts) {
-        EXPECT_EQ(ui::FromBytes(ui::ToBytes(text)), text);
+        EXPECT_EQ(ui::fromBytes(ui::toBytes(text)), text);
     }
-    EXPECT_EQ(ui::ToBytes("Edit1"), "Edit1");
-    EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xC3\xA9")), "\xC3\xA9");
-    EXPECT_EQ(ui::ToBytes(QString(QChar(u'\0'))), std::string(1, '\0'));
+    EXPECT_EQ(ui::toBytes("Edit1"), "Edit1");
+    EXPECT_EQ(ui::toBytes(QString::fromUtf8("\xC3\xA9")), "\xC3\xA9");
+    EXPECT_EQ(ui::toBytes(QString(QChar(u'\0'))), std::string(1, '\0'));
     // Bytes that are not UTF-8, a character cut short at the end included.
-    EXPECT_EQ(ui::FromBytes("a\xC3"), QString::fromUtf16(u"a\uFFFD"));
-    EXPECT_EQ(ui::FromBytes("\xFF"
+    EXPECT_EQ(ui::fromBytes("a\xC3"), QString::fromUtf16(u"a\uFFFD"));
+    EXPECT_EQ(ui::fromBytes("\xFF"
                             "b"),
               QString::fromUtf16(u"\uFFFDb"));
 }
@@ -98,7 +98,7 @@ TEST(TextBytes, LoneSurrogatesBecomeTheReplacementCharacter)
         {QString("?") + high, "?" + replacement},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::ToBytes(c.text), c.bytes) << c.bytes;
+        EXPECT_EQ(ui::toBytes(c.text), c.bytes) << c.bytes;
     }
 }
 
@@ -122,7 +122,7 @@ TEST(EditBoxFirstLine, LeadingLineBreaksGoThenTheTextEndsAtTheNext)
         {QString("nul") + QChar(u'\0') + "\nx", QString("nul") + QChar(u'\0')},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::FirstLine(c.pasted), c.kept) << c.pasted.toStdString();
+        EXPECT_EQ(ui::firstLine(c.pasted), c.kept) << c.pasted.toStdString();
     }
 }
 

@@ -7,8 +7,6 @@
 #include "ui/CodeLineRow.h"
 #include "ui/HashTest.h"
 #include "ui/TextBytes.h"
-#include "ui/TextEnds.h"
-#include "ui/VisibleMarks.h"
 
 #include "hashcodes/ElfHash.h"
 
@@ -35,12 +33,11 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr QChar leftToRightIsolate = u'\u2066';
 constexpr QChar popDirectionalIsolate = u'\u2069';
 
 QString Text(std::string_view bytes)
 {
-    return ui::FromBytes(bytes);
+    return ui::fromBytes(bytes);
 }
 
 std::string Repeated(std::string_view piece, std::size_t bytes)
@@ -142,21 +139,11 @@ private:
     QRgb base_;
 };
 
-// The text as a row is meant to show it: each character the marks' table
-// names stands as its mark, isolated.
+// The text as a row is meant to show it: each character that would not
+// show stands as its mark, isolated (which marks: CodeLineRowTest).
 QString WithMarks(const QString& text)
 {
-    QString shown;
-    for (const char32_t character : text.toUcs4()) {
-        const std::string_view mark = ui::VisibleMark(character);
-        if (mark.empty()) {
-            shown += QString::fromUcs4(&character, 1);
-        } else {
-            shown +=
-                leftToRightIsolate + QString::fromLatin1(mark.data(), qsizetype(mark.size())) + popDirectionalIsolate;
-        }
-    }
-    return shown;
+    return ui::MarkedText(text).shown();
 }
 
 // Texts in the scripts and with the characters a row must show rightly.
@@ -315,13 +302,13 @@ private slots:
     {
         QFETCH(std::string, text);
         QFETCH(int, unused);
-        const QString start = WithMarks(Text(ui::Utf8Prefix(text, 4096)));
-        const QString end = WithMarks(Text(ui::Utf8Suffix(text, 4096)));
+        const QString start = WithMarks(Text(ui::utf8Prefix(text, 4096)));
+        const QString end = WithMarks(Text(ui::utf8Suffix(text, 4096)));
         for (const int width : {120, 229, 1260}) {
-            const ui::CodeLineRow row(hashcodes::CodeLine(text), form->KeyBox->font(), width);
-            const QString shown = row.ShownText().Shown();
+            const ui::CodeLineLayout row(hashcodes::CodeLine(text), form->KeyBox->font(), width);
+            const QString shown = row.shownText().shown();
             const QString context = QString("%1 wide: \"%2\"").arg(width).arg(shown);
-            QVERIFY2(row.Elided(), qPrintable(context));
+            QVERIFY2(row.elided(), qPrintable(context));
             QVERIFY2(shown.count(u'\u2026') == 1, qPrintable(context));
             const qsizetype dots = shown.indexOf(u'\u2026');
             const QString before = shown.left(dots);
@@ -330,26 +317,26 @@ private slots:
             QVERIFY2(end.endsWith(after), qPrintable(context));
             QVERIFY2(width < 229 || (!before.isEmpty() && !after.isEmpty()), qPrintable(context));
             QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(context));
-            QVERIFY2(row.CodeLeft() >= 0, qPrintable(context));
+            QVERIFY2(row.codeLeft() >= 0, qPrintable(context));
             // The room is used.
             const QFontMetrics metrics(form->KeyBox->font());
             const int codeWidth =
                 metrics.horizontalAdvance(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code));
-            QVERIFY2(width - codeWidth - row.CodeLeft() <= unused * metrics.averageCharWidth() + 1,
-                     qPrintable(context + QString(": the code at %1").arg(row.CodeLeft())));
+            QVERIFY2(width - codeWidth - row.codeLeft() <= unused * metrics.averageCharWidth() + 1,
+                     qPrintable(context + QString(": the code at %1").arg(row.codeLeft())));
         }
         // At the widest, the text's very ends show.
-        const ui::CodeLineRow wide(hashcodes::CodeLine(text), form->KeyBox->font(), 1260);
-        QVERIFY(start.startsWith(wide.ShownText().Shown().left(5)));
-        QVERIFY(wide.ShownText().Shown().size() > 40);
+        const ui::CodeLineLayout wide(hashcodes::CodeLine(text), form->KeyBox->font(), 1260);
+        QVERIFY(start.startsWith(wide.shownText().shown().left(5)));
+        QVERIFY(wide.shownText().shown().size() > 40);
     }
 
     void aRowThatFitsShowsItsWholeText()
     {
         for (const std::string& text : {"printf"s, hebrew + " 12", ""s, "a\tb"s, technologist}) {
-            const ui::CodeLineRow row(hashcodes::CodeLine(text), form->KeyBox->font(), 229);
-            QVERIFY(!row.Elided());
-            QCOMPARE(row.ShownText().Shown(), WithMarks(Text(text)));
+            const ui::CodeLineLayout row(hashcodes::CodeLine(text), form->KeyBox->font(), 229);
+            QVERIFY(!row.elided());
+            QCOMPARE(row.shownText().shown(), WithMarks(Text(text)));
         }
     }
 
@@ -358,10 +345,10 @@ private slots:
         const QFont font = form->KeyBox->font();
         const std::string line = hashcodes::CodeLine("printf");
         const int codeWidth = QFontMetrics(font).horizontalAdvance(" = $077905A6");
-        const ui::CodeLineRow row(line, font, codeWidth / 2);
-        QVERIFY(row.Elided());
-        QVERIFY(row.ShownText().Shown().isEmpty());
-        QVERIFY(std::abs(row.CodeLeft() - (codeWidth / 2 - codeWidth)) <= 1);
+        const ui::CodeLineLayout row(line, font, codeWidth / 2);
+        QVERIFY(row.elided());
+        QVERIFY(row.shownText().shown().isEmpty());
+        QVERIFY(std::abs(row.codeLeft() - (codeWidth / 2 - codeWidth)) <= 1);
     }
 
     void marksStandWhereTheInvisibleCharactersAre_data()
@@ -388,9 +375,9 @@ private slots:
         QFETCH(std::string, text);
         QFETCH(std::string, withoutThem);
         // The layout shows the marks of the table where the characters are.
-        const ui::CodeLineRow laidOut(hashcodes::CodeLine(text), form->KeyBox->font(), 600);
-        QCOMPARE(laidOut.ShownText().Shown(), WithMarks(Text(text)));
-        QVERIFY(laidOut.ShownText().Shown() != Text(text));
+        const ui::CodeLineLayout laidOut(hashcodes::CodeLine(text), form->KeyBox->font(), 600);
+        QCOMPARE(laidOut.shownText().shown(), WithMarks(Text(text)));
+        QVERIFY(laidOut.shownText().shown() != Text(text));
         // And what is painted differs from the same text without them.
         ShowAlone(text, 237);
         const QImage marked = Row(0).Image();
@@ -409,7 +396,7 @@ private slots:
         ShowAlone(text, 237);
         form->KeyBox->setCurrentIndex(form->KeyBox->model()->index(0, 0));
         form->KeyBox->copySelection();
-        QCOMPARE(ui::ToBytes(QGuiApplication::clipboard()->text()), hashcodes::CodeLine(text));
+        QCOMPARE(ui::toBytes(QGuiApplication::clipboard()->text()), hashcodes::CodeLine(text));
         QCOMPARE(ShownLines(*form), QStringList{Text(hashcodes::CodeLine(text))});
     }
 

@@ -1,7 +1,7 @@
 // The main window driven as a person would: keys and clicks on the real
 // widgets, the real save dialog and error box.
 
-#include "ui/HandlerDispatch.h"
+#include "ui/Framework.h"
 #include "ui/HashTest.h"
 
 #include "WindowDriver.h"
@@ -377,7 +377,7 @@ private slots:
             }
             box->accept();
         });
-        ui::RunHandler([kind] {
+        ui::reportingErrors([kind] {
             switch (kind) {
             case 0:
                 throw hashcodes::Error("Cannot create file \"/x\". Is a directory");
@@ -388,7 +388,7 @@ private slots:
             default:
                 throw std::runtime_error("bad things!");
             }
-        });
+        })();
         QVERIFY(!driver.Missed());
         QCOMPARE(text, shown);
         QCOMPARE(read, shown);

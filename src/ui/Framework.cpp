@@ -1,0 +1,200 @@
+#include "ui/Framework.h"
+
+#include "ui/TextBytes.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+
+#include <exception>
+#include <new>
+
+namespace ui {
+
+namespace {
+
+// A form standing alone is a window to assistive technology (a frame on
+// AT-SPI), where a plain widget would be a mere filler.
+class FormAccessible final : public QAccessibleWidget {
+public:
+    explicit FormAccessible(TForm* form)
+        : QAccessibleWidget(form, form->isWindow() ? QAccessible::Window : QAccessible::Client)
+    {
+    }
+};
+
+// Lasts as long as a modal dialog runs. Gives the dialog the active window as
+// its owner, and afterwards gives that window and the control that had the
+// focus their focus back, whether or not the window system reactivates the
+// window by itself.
+class ModalScope {
+public:
+    ModalScope() : window_(owningWindow()), focus_(window_ != nullptr ? window_->focusWidget() : nullptr) {}
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+    ~ModalScope()
+    {
+        if (window_ != nullptr && window_->isVisible()) {
+            window_->activateWindow();
+        }
+        if (focus_ != nullptr && focus_->isVisible()) {
+            focus_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    QWidget* owner() const noexcept { return window_.data(); }
+
+private:
+    // The active window, or, between one modal dialog closing and the window
+    // system reactivating the form under it, the program's form.
+    static QWidget* owningWindow()
+    {
+        if (QWidget* active = QApplication::activeWindow()) {
+            return active;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TForm*>(window) != nullptr && window->isVisible()) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+
+// The filter in Qt's terms: one "description (globs)" entry per pair, for a
+// dialog that hides the globs and shows the description as written.
+QStringList qtNameFilters(const QString& filter)
+{
+    QStringList nameFilters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString globs = parts[i + 1];
+        globs.replace(QLatin1Char(';'), QLatin1Char(' '));
+        nameFilters.append(parts[i] + QStringLiteral(" (") + globs.simplified() + QLatin1Char(')'));
+    }
+    return nameFilters;
+}
+
+}  // namespace
+
+TForm::TForm(QWidget* parent) : QWidget(parent)
+{
+    installAccessibleFactory<TForm, FormAccessible>();
+}
+
+bool TForm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && !hasBeenActive_) {
+        hasBeenActive_ = true;
+        emit activated();
+        focusFirstControl();
+    }
+    return handled;
+}
+
+void TForm::focusFirstControl()
+{
+    // As from the keyboard, so that an edit box selects its text.
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TSaveDialog::execute()
+{
+    const ModalScope modal;
+    QFileDialog dialog(modal.owner());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The description already says which files are listed; Qt would repeat
+    // the globs after it.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList nameFilters = qtNameFilters(Filter);
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+    }
+    dialog.setDefaultSuffix(DefaultExt);
+    dialog.setSizeGripEnabled(true);
+    if (!FileName.isEmpty()) {
+        dialog.selectFile(FileName);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    FileName = chosen.front();
+    return true;
+}
+
+std::string withFullStop(std::string_view message)
+{
+    std::string shown(message);
+    if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.') {
+        shown.push_back('.');
+    }
+    return shown;
+}
+
+std::string titleFromExecutable(std::string_view executablePath)
+{
+    const std::size_t slash = executablePath.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    std::string title(name);
+    for (std::size_t i = 1; i < title.size(); ++i) {
+        if (title[i] >= 'A' && title[i] <= 'Z') {
+            title[i] = static_cast<char>(title[i] + ('a' - 'A'));
+        }
+    }
+    return title;
+}
+
+void showErrorBox(std::string_view message)
+{
+    const ModalScope modal;
+    const QByteArray executable = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QString title = fromBytes(titleFromExecutable(executable.toStdString()));
+    QMessageBox box(QMessageBox::Critical, title, fromBytes(withFullStop(message)), QMessageBox::Ok, modal.owner());
+    box.setWindowModality(Qt::ApplicationModal);
+    // A message may hold a file name, which may look like markup: it is
+    // shown as it is, never rendered.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void showCurrentError() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            showErrorBox("Out of memory");
+        } catch (const std::exception& error) {
+            showErrorBox(error.what());
+        } catch (...) {
+            showErrorBox("Unexpected error");
+        }
+    } catch (...) {
+        // No memory left for the box: the event is lost, the program goes on.
+    }
+}
+
+}  // namespace ui

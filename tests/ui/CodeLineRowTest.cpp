@@ -1,0 +1,224 @@
+// What a row shows of a line's text, without a window: the marks that stand
+// for characters a reader could not otherwise see; the bounded start and end
+// of a long line's bytes, never a piece of a character, while what is copied
+// is the whole line; and what a screen reader is given of a text.
+
+#include "ui/CodeLineRow.h"
+#include "ui/TListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr QChar leftToRightIsolate = u'\u2066';
+constexpr QChar popDirectionalIsolate = u'\u2069';
+
+// The character alone as a text (QString::fromUcs4 would drop a BOM).
+QString Alone(char32_t character)
+{
+    return QStringView(QChar::fromUcs4(character)).toString();
+}
+
+// The mark a row shows for the character, read from the row's text: its
+// letters, which stand isolated between LRI and PDI; empty when the
+// character shows as itself.
+std::string MarkShownFor(char32_t character)
+{
+    const ui::MarkedText shown(Alone(character));
+    if (shown.marks().size() != 1) {
+        return {};
+    }
+    const ui::MarkedText::Mark mark = shown.marks().front();
+    const QString letters = shown.shown().mid(mark.start, mark.length);
+    EXPECT_EQ(shown.shown(), leftToRightIsolate + letters + popDirectionalIsolate);
+    return letters.toStdString();
+}
+
+TEST(MarkedText, EveryControlAndInvisibleFormatCharacterShowsAsItsMark)
+{
+    std::map<char32_t, std::string_view> marked;
+    for (char32_t c = 0; c < 0x20; ++c) {
+        marked[c] = {};
+    }
+    marked[0x7F] = {};
+    for (char32_t c = 0x80; c < 0xA0; ++c) {
+        marked[c] = {};
+    }
+    // The ones a reader most often meets, by name.
+    const std::map<char32_t, std::string_view> named = {
+        {0x00, "NUL"},    {0x09, "TAB"},    {0x0A, "LF"},    {0x0D, "CR"},     {0x1B, "ESC"},   {0x7F, "DEL"},
+        {0x85, "NEL"},    {0xAD, "SHY"},    {0x61C, "ALM"},  {0x200B, "ZWSP"}, {0x200E, "LRM"}, {0x200F, "RLM"},
+        {0x2028, "LSEP"}, {0x2029, "PSEP"}, {0x202A, "LRE"}, {0x202B, "RLE"},  {0x202C, "PDF"}, {0x202D, "LRO"},
+        {0x202E, "RLO"},  {0x2060, "WJ"},   {0x2066, "LRI"}, {0x2067, "RLI"},  {0x2068, "FSI"}, {0x2069, "PDI"},
+        {0xFEFF, "BOM"},  {0xFFFC, "OBJ"},
+    };
+    for (const auto& [character, mark] : named) {
+        marked[character] = mark;
+    }
+    std::map<std::string, char32_t> seen;
+    for (const auto& [character, expected] : marked) {
+        const std::string mark = MarkShownFor(character);
+        EXPECT_FALSE(mark.empty()) << "U+" << std::hex << std::uint32_t(character);
+        if (!expected.empty()) {
+            EXPECT_EQ(mark, expected) << "U+" << std::hex << std::uint32_t(character);
+        }
+        // Two characters never look alike.
+        const auto [other, added] = seen.emplace(mark, character);
+        EXPECT_TRUE(added) << mark << " stands for U+" << std::hex << std::uint32_t(other->second) << " and U+"
+                           << std::uint32_t(character);
+        // A mark is a few capitals and digits, which every font has.
+        EXPECT_LE(mark.size(), 4U);
+        for (const char letter : mark) {
+            EXPECT_TRUE((letter >= 'A' && letter <= 'Z') || (letter >= '0' && letter <= '9')) << mark;
+        }
+    }
+}
+
+TEST(MarkedText, WhatScriptsAndEmojiNeedShowsAsItself)
+{
+    const std::map<char32_t, const char*> kept = {
+        {U' ', "space"},
+        {U'a', "a letter"},
+        {0xA0, "no-break space"},
+        {0x3000, "ideographic space"},
+        {0x200C, "zero width non-joiner"},
+        {0x200D, "zero width joiner"},
+        {0xFE0F, "variation selector 16"},
+        {0xE0100, "variation selector 17"},
+        {0x0301, "combining acute accent"},
+        {0x094D, "Devanagari virama"},
+        {0xE0067, "tag letter g, of a flag's sequence"},
+        {0x1F1EB, "regional indicator F"},
+        {0x05D0, "Hebrew alef"},
+        {0xFFFD, "replacement character"},
+    };
+    for (const auto& [character, what] : kept) {
+        const QString text = Alone(character);
+        const ui::MarkedText shown(text);
+        EXPECT_EQ(shown.shown(), text) << what;
+        EXPECT_TRUE(shown.marks().empty()) << what;
+    }
+}
+
+TEST(Utf8Prefix, CutsBeforeACharacterNeverInsideOne)
+{
+    struct Case {
+        std::string_view text;
+        std::size_t most;
+        std::string_view prefix;
+    };
+    const Case cases[] = {
+        {"", 4, ""},
+        {"abc", 4, "abc"},
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, "abcd"},
+        {"abc", 0, ""},
+        // Two-byte e acute: the cut falls after it, or inside it.
+        {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},
+        {"abc\xC3\xA9", 4, "abc"},
+        // Three-byte CJK character, cut after each of its bytes.
+        {"a\xE6\x97\xA5z", 1, "a"},
+        {"a\xE6\x97\xA5z", 2, "a"},
+        {"a\xE6\x97\xA5z", 3, "a"},
+        {"a\xE6\x97\xA5z", 4, "a\xE6\x97\xA5"},
+        // Four-byte emoji, cut inside it at each place.
+        {"\xF0\x9F\x98\x80!", 1, ""},
+        {"\xF0\x9F\x98\x80!", 2, ""},
+        {"\xF0\x9F\x98\x80!", 3, ""},
+        {"\xF0\x9F\x98\x80!", 4, "\xF0\x9F\x98\x80"},
+        {"x\xF0\x9F\x98\x80", 4, "x"},
+        // Not UTF-8: stray continuation bytes are cut where the count ends.
+        {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},
+        {"a\x80\x80\x80\x80", 4, "a\x80\x80\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::utf8Prefix(c.text, c.most), c.prefix) << "most " << c.most << " of " << c.text.size();
+    }
+}
+
+TEST(Utf8Suffix, CutsAfterACharacterNeverInsideOne)
+{
+    struct Case {
+        std::string_view text;
+        std::size_t most;
+        std::string_view suffix;
+    };
+    const Case cases[] = {
+        {"", 4, ""},
+        {"abc", 4, "abc"},
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, "bcde"},
+        {"abc", 0, ""},
+        // Two-byte e acute: the cut falls before it, or inside it.
+        {"a\xC3\xA9yz", 4, "\xC3\xA9yz"},
+        {"\xC3\xA9xyz", 4, "xyz"},
+        // Three-byte CJK character, cut before each of its bytes.
+        {"a\xE6\x97\xA5z", 1, "z"},
+        {"a\xE6\x97\xA5z", 2, "z"},
+        {"a\xE6\x97\xA5z", 3, "z"},
+        {"a\xE6\x97\xA5z", 4, "\xE6\x97\xA5z"},
+        // Four-byte emoji, cut inside it at each place.
+        {"!\xF0\x9F\x98\x80", 1, ""},
+        {"!\xF0\x9F\x98\x80", 2, ""},
+        {"!\xF0\x9F\x98\x80", 3, ""},
+        {"!\xF0\x9F\x98\x80", 4, "\xF0\x9F\x98\x80"},
+        {"\xF0\x9F\x98\x80x", 4, "x"},
+        // Not UTF-8: stray continuation bytes are cut where the count ends.
+        {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},
+        {"\x80\x80\x80\x80"
+         "a",
+         4,
+         "\x80\x80\x80"
+         "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::utf8Suffix(c.text, c.most), c.suffix) << "most " << c.most << " of " << c.text.size();
+    }
+}
+
+TEST(CodeListModel, GivesTheWholeLineToCopyAndToReaders)
+{
+    ui::CodeListModel model;
+    // A 16 MiB line of two-byte characters after one ASCII letter.
+    std::string line = "x";
+    for (int i = 0; i < (8 << 20); ++i) {
+        line += "\xC3\xA9";
+    }
+    model.AddCodeLine(line);
+    const QString whole = model.index(0, 0).data().toString();
+    EXPECT_EQ(whole.size(), qsizetype(1 + (8 << 20)));
+    EXPECT_EQ(whole.front(), QChar(u'x'));
+    EXPECT_EQ(whole.back(), QChar(u'\u00E9'));
+}
+
+TEST(AccessibleText, NulStandsAsItsMarkAndEverythingElseAsItIs)
+{
+    const QChar nul(u'\0');
+    struct Case {
+        QString text;
+        QString given;
+    };
+    const Case cases[] = {
+        {QString("ab") + nul + "cd = $00672694", "ab[NUL]cd = $00672694"},
+        {QString(nul) + "x", "[NUL]x"},
+        {QString("x") + nul, "x[NUL]"},
+        {QString(nul) + nul, "[NUL][NUL]"},
+        {QString(nul), "[NUL]"},
+        {"", ""},
+        // The other controls and invisible characters reach the bus as they are.
+        {"a\tb\x01\x7F", "a\tb\x01\x7F"},
+        {QString::fromUtf16(u"\u200B\u202E\uFEFF\uFFFD"), QString::fromUtf16(u"\u200B\u202E\uFEFF\uFFFD")},
+        {QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 [NUL]"),
+         QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 [NUL]")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::accessibleText(c.text), c.given) << c.given.toStdString();
+    }
+}
+
+}  // namespace
