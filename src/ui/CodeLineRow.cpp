@@ -3,6 +3,7 @@
 #include "hashcodes/ElfHash.h"
 #include "ui/TextBytes.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPaintDevice>
@@ -111,6 +112,38 @@ constexpr qsizetype firstPiece = 64;
 
 constexpr QChar ellipsis = u'\u2026';
 
+// The most code units of one character (grapheme cluster) that are shown;
+// the longest emoji sequences have about twenty.
+constexpr qsizetype characterUnits = 32;
+
+// The text with every character longer than characterUnits cut to its first
+// ones: a letter under thousands of combining marks, drawn on one spot,
+// shows under the first few, and nothing lays out the rest.
+QString withBoundedCharacters(QStringView text)
+{
+    // Below U+0300 only CR LF is a character of more than one unit.
+    if (std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x300; })) {
+        return text.toString();
+    }
+    QString bounded;
+    bounded.reserve(text.size());
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = characters.toNextBoundary();
+        if (end <= start) {
+            end = text.size();
+        }
+        qsizetype kept = std::min(end - start, characterUnits);
+        if (kept < end - start && text[start + kept - 1].isHighSurrogate()) {
+            --kept;
+        }
+        bounded.append(text.mid(start, kept));
+        start = end;
+    }
+    return bounded;
+}
+
 int ceilToInt(qreal width)
 {
     return static_cast<int>(std::ceil(width));
@@ -137,6 +170,57 @@ struct MarkStyle {
     QTextCharFormat sides;
     qreal room = 1;
 };
+
+// How many code units the first (or last) count characters of the text take.
+qsizetype unitsOfFirst(QStringView text, qsizetype count)
+{
+    qsizetype units = 0;
+    for (; count > 0 && units < text.size(); --count) {
+        units += text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return units;
+}
+
+qsizetype unitsOfLast(QStringView text, qsizetype count)
+{
+    qsizetype units = 0;
+    for (; count > 0 && units < text.size(); --count) {
+        const qsizetype last = text.size() - 1 - units;
+        units += text[last].isLowSurrogate() && last > 0 && text[last - 1].isHighSurrogate() ? 2 : 1;
+    }
+    return units;
+}
+
+// Goes through the text in order, handing each run of characters that show
+// as themselves to plain and the mark of each other character to marked.
+template <typename Plain, typename Marked>
+void splitAtMarks(QStringView text, Plain plain, Marked marked)
+{
+    qsizetype run = 0;  // where the characters not yet handed on start
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text[i].unicode();
+        qsizetype units = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        const std::string_view mark = visibleMark(character);
+        if (!mark.empty()) {
+            plain(text.mid(run, i - run));
+            marked(QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())));
+            run = i + units;
+        }
+        i += units - 1;
+    }
+    plain(text.mid(run));
+}
+
+// Appends the text with the mark of each character that has one in brackets.
+void appendBracketingMarks(QString& given, QStringView text)
+{
+    splitAtMarks(
+        text, [&](QStringView run) { given.append(run); }, [&](QLatin1String mark) { given += u'[' + mark + u']'; });
+}
 
 // Lays out and measures pieces of one row's text in one font and direction.
 class Typesetter {
@@ -184,17 +268,17 @@ public:
             const qsizetype end = whole ? text.size() : text.cutAtOrBefore(piece);
             const std::unique_ptr<QTextLayout> layout = layOut(text.mid(0, end), width);
             const QTextLine line = layout->lineAt(0);
+            // The line breaker lets a run of spaces hang past the width: the
+            // text before the run fits, and of the run as many as fit after it.
             const qsizetype fits = line.textLength();
-            if (whole && fits == end && line.horizontalAdvance() <= width) {
-                return end;
+            qsizetype spaces = fits;
+            while (spaces > 0 && isHangingSpace(text.shown()[spaces - 1])) {
+                --spaces;
             }
-            if (fits < end || whole) {
-                // The line breaker lets spaces hang past the width.
-                qsizetype cut = text.cutAtOrBefore(fits);
-                while (cut > 0 && widthOf(text.mid(0, cut)) > width) {
-                    cut = text.cutAtOrBefore(cut - 1);
-                }
-                return cut;
+            const qsizetype cut =
+                text.cutAtOrBefore(spaces + spacesFitting(text, spaces, fits, width - line.naturalTextWidth()));
+            if (cut < end || whole) {
+                return widestStartWithin(text, cut, width);
             }
         }
     }
@@ -218,6 +302,40 @@ public:
     }
 
 private:
+    // A space the line breaker lets hang past the end of a line.
+    static bool isHangingSpace(QChar character)
+    {
+        return character.isSpace() && character.decompositionTag() != QChar::NoBreak;
+    }
+
+    // How many of the spaces in [from, to) fit one after another in room.
+    qsizetype spacesFitting(const MarkedText& text, qsizetype from, qsizetype to, qreal room) const
+    {
+        const QFontMetricsF metrics(font_);
+        qsizetype count = 0;
+        for (qsizetype place = from; place < to; ++place, ++count) {
+            room -= metrics.horizontalAdvance(text.shown()[place]);
+            if (room < 0) {
+                break;
+            }
+        }
+        return count;
+    }
+
+    // The longest start of the text up to cut that is at most width wide, laid
+    // out on its own: cut itself, unless a shaping across the cut or a first
+    // character wider than the width makes it wider.
+    qsizetype widestStartWithin(const MarkedText& text, qsizetype cut, qreal width) const
+    {
+        if (cut == 0 || widthOf(text.mid(0, cut)) <= width) {
+            return cut;
+        }
+        const std::vector<qsizetype> cuts = text.cuts(0, cut);
+        const auto first = std::partition_point(cuts.begin() + 1, cuts.end() - 1,
+                                                [&](qsizetype place) { return widthOf(text.mid(0, place)) <= width; });
+        return *std::prev(first);
+    }
+
     QFont font_;
     Qt::LayoutDirection direction_;
     MarkStyle marks_;
@@ -362,39 +480,30 @@ private:
 
 }  // namespace
 
-MarkedText::MarkedText(QStringView text)
+MarkedText::MarkedText(QStringView whole)
 {
-    shown_.reserve(text.size());
-    qsizetype plain = 0;  // where the characters not yet appended start
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t character = text[i].unicode();
-        qsizetype units = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        }
-        const std::string_view mark = visibleMark(character);
-        if (!mark.empty()) {
-            shown_.append(text.mid(plain, i - plain));
+    const QString bounded = withBoundedCharacters(whole);
+    shown_.reserve(bounded.size());
+    splitAtMarks(
+        bounded, [this](QStringView run) { shown_.append(run); },
+        [this](QLatin1String mark) {
             shown_.append(leftToRightIsolate);
-            marks_.push_back({shown_.size(), static_cast<qsizetype>(mark.size())});
-            shown_.append(QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())));
+            marks_.push_back({shown_.size(), mark.size()});
+            shown_.append(mark);
             shown_.append(popDirectionalIsolate);
-            plain = i + units;
-        }
-        i += units - 1;
-    }
-    shown_.append(text.mid(plain));
+        });
 }
 
 MarkedText MarkedText::mid(qsizetype from, qsizetype to) const
 {
     MarkedText piece;
     piece.shown_ = shown_.mid(from, to - from);
-    for (const Mark& mark : marks_) {
-        if (mark.start >= from && mark.start < to) {
-            piece.marks_.push_back({mark.start - from, mark.length});
-        }
+    const auto byStart = [](const Mark& mark, qsizetype place) { return mark.start < place; };
+    const auto first = std::lower_bound(marks_.begin(), marks_.end(), from, byStart);
+    const auto last = std::lower_bound(first, marks_.end(), to, byStart);
+    piece.marks_.reserve(static_cast<std::size_t>(last - first));
+    for (auto mark = first; mark != last; ++mark) {
+        piece.marks_.push_back({mark->start - from, mark->length});
     }
     return piece;
 }
@@ -583,13 +692,28 @@ QColor itemTextColour(const QStyleOptionViewItem& option, const QWidget& widget)
     return device.textColour().value_or(option.palette.color(role));
 }
 
-QString accessibleText(QStringView text)
+QString accessibleLine(std::string_view line)
 {
-    const std::string_view mark = visibleMark(U'\0');
-    const QString nul = u'[' + QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())) + u']';
-    QString carried = text.toString();
-    carried.replace(QChar(u'\0'), nul);
-    return carried;
+    const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
+    // A character is at most four bytes: these many bytes hold the ends.
+    constexpr auto endBytes = static_cast<std::size_t>(4 * accessibleEnds);
+    const auto characters = static_cast<qsizetype>(
+        std::count_if(parts.text.begin(), parts.text.end(), [](char byte) { return !isContinuation(byte); }));
+    QString given;
+    if (characters <= 2 * accessibleEnds) {
+        appendBracketingMarks(given, fromBytes(parts.text));
+    } else {
+        const QString start = fromBytes(utf8Prefix(parts.text, endBytes));
+        const QString end = fromBytes(utf8Suffix(parts.text, endBytes));
+        appendBracketingMarks(given, QStringView(start).first(unitsOfFirst(start, accessibleEnds)));
+        given += ellipsis;
+        appendBracketingMarks(given, QStringView(end).last(unitsOfLast(end, accessibleEnds)));
+        given += QStringLiteral(" [") +
+                 QCoreApplication::translate("ui::TListBox", "%n characters", nullptr, static_cast<int>(characters)) +
+                 u']';
+    }
+    given += fromBytes(parts.code);
+    return given;
 }
 
 std::string_view utf8Prefix(std::string_view text, std::size_t most) noexcept

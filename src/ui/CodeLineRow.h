@@ -108,11 +108,16 @@ QString codeLineToolTip(std::string_view line, const QPalette& colours);
 // device that only notes the pen the text is written with.
 QColor itemTextColour(const QStyleOptionViewItem& option, const QWidget& widget);
 
-// A text as assistive technology is given it. The accessibility bus carries
-// strings that end at their first NUL, so each NUL stands as its mark in
-// brackets, which a screen reader speaks or skips as punctuation:
-// "ab[NUL]cd". Every other character is the text itself.
-QString accessibleText(QStringView text);
+// A code line as a screen reader is given it: each character a row shows as
+// a mark stands as that mark in brackets ("tab[TAB]here"), so that lines
+// that look different sound different, and the bus, which ends a string at
+// NUL, carries all of it. A text longer than accessibleEnds characters at
+// each end is given as its start, an ellipsis, its end and its length in
+// characters; " = $" and the code always follow.
+QString accessibleLine(std::string_view line);
+
+// How many characters of each end of a long line a screen reader is given.
+constexpr qsizetype accessibleEnds = 64;
 
 // The first bytes of a UTF-8 text, at most `most` of them, cut before a
 // character rather than inside one. Bytes that are not UTF-8 are cut where

@@ -65,7 +65,7 @@ QVariant CodeListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return fromBytes(line(index.row()));
     case Qt::AccessibleTextRole:
-        return accessibleText(fromBytes(line(index.row())));
+        return accessibleLine(line(index.row()));
     default:
         return {};
     }
@@ -105,6 +105,12 @@ std::string_view CodeListModel::line(int row) const
 {
     const bool pastUnannounced = unannounced_ >= 0 && row >= unannounced_;
     return lines_.Line(static_cast<std::size_t>(row) + (pastUnannounced ? 1 : 0));
+}
+
+int CodeListModel::firstRowOf(std::string_view line) const
+{
+    const auto place = static_cast<int>(hashcodes::FirstPlaceOf(lines_, line));
+    return unannounced_ >= 0 && place > unannounced_ ? place - 1 : place;
 }
 
 std::optional<int> CodeListModel::nextRowStartingWith(std::string_view start, int from) const

@@ -39,6 +39,8 @@ public:
 
     // The bytes of a row's line.
     std::string_view line(int row) const;
+    // The row of the first line equal to this one, or where it would go.
+    int firstRowOf(std::string_view line) const;
     // Type-ahead's search: the first row from `from` on, going round to the
     // top, whose line starts with the bytes, ASCII case ignored.
     std::optional<int> nextRowStartingWith(std::string_view start, int from) const;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace ui {
@@ -21,15 +22,27 @@ namespace {
 // Lines added at once beyond this are counted, not announced one by one.
 constexpr int announcedLines = 64;
 
+// The most items held at once, and the most bytes of their lines: a few
+// screens of any list, far more than a client reads at a time.
+constexpr std::size_t heldItems = 4096;
+constexpr std::size_t heldItemBytes = std::size_t{8} << 20;
+
 class LineAccessible final : public QAccessibleInterface,
                              public QAccessibleTableCellInterface,
                              public QAccessibleActionInterface {
 public:
-    LineAccessible(TListBox* box, int row) : box_(box), row_(row) {}
+    LineAccessible(TListBox* box, std::string_view line, int place) : box_(box), line_(line), place_(place) {}
 
     const TListBox* listBox() const { return box_; }
-    int row() const { return row_; }
-    void moveTo(int row) { row_ = row; }
+    std::string_view line() const { return line_; }
+
+    // The row its line is on now; -1 once the line is gone.
+    int row() const
+    {
+        const CodeListModel& lines = box_->Items();
+        const int row = lines.firstRowOf(line_) + place_;
+        return row < lines.rowCount() && lines.line(row) == line_ ? row : -1;
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -43,7 +56,7 @@ public:
         }
     }
 
-    bool isValid() const override { return box_ != nullptr && row_ < box_->model()->rowCount(); }
+    bool isValid() const override { return row() >= 0; }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return box_->window()->windowHandle(); }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(box_); }
@@ -82,7 +95,7 @@ public:
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
-    int rowIndex() const override { return row_; }
+    int rowIndex() const override { return row(); }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
@@ -95,18 +108,20 @@ public:
         }
         QAccessibleTableInterface* list = parent()->tableInterface();
         if (isSelected()) {
-            list->unselectRow(row_);
+            list->unselectRow(row());
         } else {
-            list->selectRow(row_);
+            list->selectRow(row());
         }
     }
     QStringList keyBindingsForAction(const QString& /*action*/) const override { return {}; }
 
 private:
-    QModelIndex modelIndex() const { return box_->model()->index(row_, 0); }
+    QModelIndex modelIndex() const { return box_->Items().index(row(), 0); }
 
     TListBox* box_;
-    int row_;
+    std::string line_;
+    // Its line's place among the lines equal to it.
+    int place_;
 };
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -167,7 +182,7 @@ void send(QWidget& source, const QString& message)
 
 TListBoxAccessible::TListBoxAccessible(TListBox* box) : QAccessibleWidget(box, QAccessible::List)
 {
-    QAbstractItemModel* model = box->model();
+    const CodeListModel* model = &box->Items();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, box,
                      [this](const QModelIndex& /*parent*/, int first, int last) { linesAdded(first, last); });
     QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, box, [this] { linesAboutToGo(); });
@@ -199,27 +214,29 @@ TListBox* TListBoxAccessible::listBox() const
 
 void TListBoxAccessible::forgetItems()
 {
-    for (const auto& [row, id] : items_) {
-        QAccessible::deleteAccessibleInterface(id);
+    for (const auto& [key, item] : items_) {
+        QAccessible::deleteAccessibleInterface(item.id);
     }
     items_.clear();
+    recency_.clear();
+    heldBytes_ = 0;
+}
+
+void TListBoxAccessible::endOldestItems() const
+{
+    while (recency_.size() > heldItems || (heldBytes_ > heldItemBytes && recency_.size() > 1)) {
+        const auto oldest = items_.find(recency_.front());
+        const QAccessible::Id id = oldest->second.id;
+        heldBytes_ -= oldest->first.first.size();
+        items_.erase(oldest);
+        recency_.pop_front();
+        // Last, as the key viewed the line the item holds.
+        QAccessible::deleteAccessibleInterface(id);
+    }
 }
 
 void TListBoxAccessible::linesAdded(int first, int last)
 {
-    // The items at and below the new lines move down with their lines, the
-    // lowest first, so that none moves onto a row not yet moved.
-    const int added = last - first + 1;
-    for (auto moved = items_.end(); moved != items_.begin();) {
-        const auto item = std::prev(moved);
-        if (item->first < first) {
-            break;
-        }
-        auto node = items_.extract(item);
-        node.key() += added;
-        static_cast<LineAccessible*>(QAccessible::accessibleInterface(node.mapped()))->moveTo(node.key());
-        moved = items_.insert(std::move(node)).position;
-    }
     if (!QAccessible::isActive()) {
         return;
     }
@@ -237,15 +254,15 @@ void TListBoxAccessible::linesAboutToGo()
         return;
     }
     // While they still stand: the items a client has been told of end.
-    for (const auto& [row, id] : items_) {
-        QAccessibleEvent event(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
+    for (const auto& [key, item] : items_) {
+        QAccessibleEvent event(QAccessible::accessibleInterface(item.id), QAccessible::ObjectDestroyed);
         QAccessible::updateAccessibility(&event);
     }
 }
 
 int TListBoxAccessible::childCount() const
 {
-    return listBox()->model()->rowCount();
+    return listBox()->Items().rowCount();
 }
 
 QAccessibleInterface* TListBoxAccessible::child(int index) const
@@ -253,21 +270,28 @@ QAccessibleInterface* TListBoxAccessible::child(int index) const
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
-    const auto known = items_.find(index);
-    if (known != items_.end()) {
-        return QAccessible::accessibleInterface(known->second);
+    const CodeListModel& lines = listBox()->Items();
+    const std::string_view line = lines.line(index);
+    const int place = index - lines.firstRowOf(line);
+    if (const auto known = items_.find(LineKey(line, place)); known != items_.end()) {
+        recency_.splice(recency_.end(), recency_, known->second.recency);
+        return QAccessible::accessibleInterface(known->second.id);
     }
-    // Registered interfaces belong to the toolkit's cache; forgetItems
-    // deletes them through it, once the lines are gone.
-    auto* item = new LineAccessible(listBox(), index);
-    items_.emplace(index, QAccessible::registerAccessibleInterface(item));
+    // Registered interfaces belong to the toolkit's cache; they are deleted
+    // through it as they end.
+    auto* item = new LineAccessible(listBox(), line, place);
+    const LineKey key(item->line(), place);
+    recency_.push_back(key);
+    items_.emplace(key, Item{QAccessible::registerAccessibleInterface(item), std::prev(recency_.end())});
+    heldBytes_ += line.size();
+    endOldestItems();
     return item;
 }
 
 int TListBoxAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     const auto* line = dynamic_cast<const LineAccessible*>(child);
-    return line != nullptr && line->listBox() == listBox() && line->isValid() ? line->row() : -1;
+    return line != nullptr && line->listBox() == listBox() ? line->row() : -1;
 }
 
 QAccessibleInterface* TListBoxAccessible::childAt(int x, int y) const

@@ -5,7 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-#include <map>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace ui {
 
@@ -16,10 +21,13 @@ class TListBox;
 // a one-column table, through which a client selects lines (the AT-SPI bridge
 // of Qt 6 offers selection through tables). Items are described when asked
 // for, so a long list costs nothing until someone looks. An item stands for
-// its line: lines added above it move it down with its line, so that a
-// client that holds it, or keeps its name, still has that line. A line added
-// is told as a new item; Clear tells of the end of every item described,
-// and ends them.
+// its line, known by its text and its place among the lines equal to it,
+// which no line added changes (an equal line goes after them): lines added
+// above it move it down with its line and cost it nothing, and a client that
+// holds it, or keeps its name, still has that line. A line added is told as
+// a new item. The items asked for longest ago end beyond a few thousand, so
+// that a client that reads every line of a long list holds none of them for
+// long; Clear tells of the end of every item described, and ends them.
 class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TListBoxAccessible(TListBox* box);
@@ -62,13 +70,31 @@ public:
     static void installFactory();
 
 private:
+    // An item's line and its place among the lines equal to it.
+    using LineKey = std::pair<std::string_view, int>;
+    struct LineKeyHash {
+        std::size_t operator()(const LineKey& key) const noexcept
+        {
+            return std::hash<std::string_view>()(key.first) ^ static_cast<std::size_t>(key.second);
+        }
+    };
+    struct Item {
+        QAccessible::Id id;
+        std::list<LineKey>::iterator recency;
+    };
+
     TListBox* listBox() const;
     void linesAdded(int first, int last);
     void linesAboutToGo();
     void forgetItems();
+    // Ends the items asked for longest ago while more are held than allowed.
+    void endOldestItems() const;
 
-    // The items described so far, by the rows of their lines.
-    mutable std::map<int, QAccessible::Id> items_;
+    // The items described and not yet ended; their keys view the lines the
+    // items hold. The least recently asked for first.
+    mutable std::unordered_map<LineKey, Item, LineKeyHash> items_;
+    mutable std::list<LineKey> recency_;
+    mutable std::size_t heldBytes_ = 0;
 };
 
 // Has screen readers speak a message about source, wherever the keyboard

@@ -1,10 +1,12 @@
 // What a row shows of a line's text, without a window: the marks that stand
 // for characters a reader could not otherwise see; the bounded start and end
 // of a long line's bytes, never a piece of a character, while what is copied
-// is the whole line; and what a screen reader is given of a text.
+// is the whole line; and what a screen reader is given of a line.
 
 #include "ui/CodeLineRow.h"
 #include "ui/TListBox.h"
+
+#include "hashcodes/ElfHash.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +183,7 @@ TEST(Utf8Suffix, CutsAfterACharacterNeverInsideOne)
     }
 }
 
-TEST(CodeListModel, GivesTheWholeLineToCopyAndToReaders)
+TEST(CodeListModel, GivesTheWholeLineToCopyAndItsEndsToReaders)
 {
     ui::CodeListModel model;
     // A 16 MiB line of two-byte characters after one ASCII letter.
@@ -194,30 +196,82 @@ TEST(CodeListModel, GivesTheWholeLineToCopyAndToReaders)
     EXPECT_EQ(whole.size(), qsizetype(1 + (8 << 20)));
     EXPECT_EQ(whole.front(), QChar(u'x'));
     EXPECT_EQ(whole.back(), QChar(u'\u00E9'));
+    const QString read = model.index(0, 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(read.startsWith("x") && read.endsWith(" [8388609 characters]")) << read.toStdString();
+    EXPECT_LT(read.size(), 4 * ui::accessibleEnds);
 }
 
-TEST(AccessibleText, NulStandsAsItsMarkAndEverythingElseAsItIs)
+// What a screen reader is given of the line of a text: the text with each
+// mark in brackets, the code after it.
+TEST(AccessibleLine, MarksStandInBracketsAndEverythingElseAsItIs)
 {
-    const QChar nul(u'\0');
+    using namespace std::string_literals;
     struct Case {
-        QString text;
+        std::string text;
         QString given;
     };
     const Case cases[] = {
-        {QString("ab") + nul + "cd = $00672694", "ab[NUL]cd = $00672694"},
-        {QString(nul) + "x", "[NUL]x"},
-        {QString("x") + nul, "x[NUL]"},
-        {QString(nul) + nul, "[NUL][NUL]"},
-        {QString(nul), "[NUL]"},
+        {"ab\0cd"s, "ab[NUL]cd"},
+        {"\0x"s, "[NUL]x"},
+        {"x\0"s, "x[NUL]"},
+        {"\0\0"s, "[NUL][NUL]"},
         {"", ""},
-        // The other controls and invisible characters reach the bus as they are.
-        {"a\tb\x01\x7F", "a\tb\x01\x7F"},
-        {QString::fromUtf16(u"\u200B\u202E\uFEFF\uFFFD"), QString::fromUtf16(u"\u200B\u202E\uFEFF\uFFFD")},
-        {QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 [NUL]"),
-         QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 [NUL]")},
+        {"tab\there", "tab[TAB]here"},
+        {"zero\xE2\x80\x8Bwidth", "zero[ZWSP]width"},
+        {"\xEF\xBB\xBF"
+         "bom",
+         "[BOM]bom"},
+        {"a\x01\x7F\xC2\x85", "a[SOH][DEL][NEL]"},
+        {"\xE2\x80\xAE"
+         "abc",
+         "[RLO]abc"},
+        // What shows as itself is given as itself, brackets typed included.
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80 [NUL]", QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 [NUL]")},
+        {"tab here", "tab here"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::accessibleText(c.text), c.given) << c.given.toStdString();
+        const std::string line = hashcodes::CodeLine(c.text);
+        const QString code = QString::fromLatin1(hashcodes::SplitCodeLine(line).code);
+        EXPECT_EQ(ui::accessibleLine(line), c.given + code) << c.given.toStdString();
+    }
+}
+
+TEST(AccessibleLine, ALongTextIsGivenAsItsEndsAndItsLength)
+{
+    const auto given = [](const std::string& text) { return ui::accessibleLine(hashcodes::CodeLine(text)); };
+    const auto code = [](const std::string& text) {
+        return QString::fromLatin1(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code);
+    };
+    const qsizetype ends = ui::accessibleEnds;
+    const std::string fits(std::size_t(2 * ends), 'x');
+    EXPECT_EQ(given(fits), QString::fromStdString(fits) + code(fits));
+
+    struct Case {
+        std::string text;
+        QString start;
+        QString end;
+        qsizetype characters;
+    };
+    const QString e = QString::fromUtf8("\xC3\xA9");
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const Case cases[] = {
+        {"S" + std::string(std::size_t(2 * ends), 'x'), "S" + QString(ends - 1, u'x'), QString(ends, u'x'),
+         2 * ends + 1},
+        {std::string(100'000, 'a') + "Z", QString(ends, u'a'), QString(ends - 1, u'a') + "Z", 100'001},
+        {[] {
+             std::string text;
+             for (int i = 0; i < 1000; ++i) {
+                 text += "\xC3\xA9\xF0\x9F\x98\x80";
+             }
+             return text;
+         }(),
+         (e + face).repeated(ends / 2), (e + face).repeated(ends / 2), 2000},
+        {std::string(1000, '\t'), QString("[TAB]").repeated(ends), QString("[TAB]").repeated(ends), 1000},
+    };
+    for (const auto& c : cases) {
+        const QString expected =
+            c.start + QChar(u'\u2026') + c.end + QString(" [%1 characters]").arg(c.characters) + code(c.text);
+        EXPECT_EQ(given(c.text), expected) << c.characters;
     }
 }
 
