@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QRawFont>
+#include <QStringList>
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
@@ -363,41 +365,71 @@ qreal lineAdvance(const QTextLayout& layout)
     return layout.lineCount() == 0 ? 0 : layout.lineAt(0).horizontalAdvance();
 }
 
-// A tooltip shows at most this many bytes from each end of the text, about
-// thirty lines of it.
+// A tooltip shows at most this many bytes from each end of the text.
 constexpr std::size_t toolTipHeldBytes = 1024;
-
-// Characters on one line of the tooltip.
-constexpr qsizetype lineLength = 64;
 
 constexpr QChar rightToLeftIsolate = u'\u2067';
 
-// The text as rich text, a line break after every lineLength characters or
-// so, never inside a character or a mark.
-QString wrapped(const MarkedText& text, const QString& markStyle)
+// The tooltip's lines: pieces of a text, each as wide as the screen at most.
+class ToolTipLines {
+public:
+    ToolTipLines(const QFont& font, qreal width) : metrics_(font), width_(width) {}
+
+    // Where each line of the text starts, filling lines between characters.
+    std::vector<qsizetype> starts(const MarkedText& text, qreal firstLineTaken = 0)
+    {
+        std::vector<qsizetype> starts{0};
+        const std::vector<qsizetype> cuts = text.cuts(0, text.size());
+        qreal taken = firstLineTaken;
+        for (std::size_t next = 1; next < cuts.size(); ++next) {
+            const qreal character = widthOf(text.shown().mid(cuts[next - 1], cuts[next] - cuts[next - 1]));
+            if (taken + character > width_ && cuts[next - 1] > starts.back()) {
+                starts.push_back(cuts[next - 1]);
+                taken = 0;
+            }
+            taken += character;
+        }
+        lastTaken_ = taken;
+        return starts;
+    }
+
+    // How much of its last line the text laid out last takes.
+    qreal lastTaken() const noexcept { return lastTaken_; }
+    qreal width() const noexcept { return width_; }
+
+    // Marks are measured in the text's font, wider than the smaller one they
+    // are shown in, so that a line never ends up wider than measured.
+    qreal widthOf(const QString& character)
+    {
+        const auto known = widths_.constFind(character);
+        if (known != widths_.constEnd()) {
+            return *known;
+        }
+        return *widths_.insert(character, metrics_.horizontalAdvance(character));
+    }
+
+private:
+    QFontMetricsF metrics_;
+    qreal width_;
+    qreal lastTaken_ = 0;
+    QHash<QString, qreal> widths_;
+};
+
+// A piece of the text as rich text, its marks set off in markStyle.
+QString richText(const MarkedText& text, qsizetype from, qsizetype to, const QString& markStyle)
 {
     QString rich;
-    qsizetype lineStart = 0;
-    qsizetype done = 0;
-    const auto plainUpTo = [&](qsizetype end) {
-        while (done < end) {
-            const qsizetype breakAt = text.cutAtOrBefore(std::min(end, lineStart + lineLength));
-            if (breakAt <= done || breakAt >= end) {
-                rich += text.shown().mid(done, end - done).toHtmlEscaped();
-                done = end;
-            } else {
-                rich += text.shown().mid(done, breakAt - done).toHtmlEscaped() + QStringLiteral("<br>");
-                done = lineStart = breakAt;
-            }
-        }
-    };
+    qsizetype done = from;
     for (const MarkedText::Mark& mark : text.marks()) {
-        plainUpTo(mark.start);
+        if (mark.start < from || mark.start >= to) {
+            continue;
+        }
+        rich += text.shown().mid(done, mark.start - done).toHtmlEscaped();
         rich +=
             QStringLiteral("<span style=\"%1\">%2</span>").arg(markStyle, text.shown().mid(mark.start, mark.length));
         done = mark.start + mark.length;
     }
-    plainUpTo(text.size());
+    rich += text.shown().mid(done, to - done).toHtmlEscaped();
     return rich;
 }
 
@@ -653,28 +685,67 @@ void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& in
     painter.restore();
 }
 
-QString codeLineToolTip(std::string_view line, const QPalette& colours)
+QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    MarkedText text;
-    if (parts.text.size() > 2 * toolTipHeldBytes) {
-        text = MarkedText(fromBytes(utf8Prefix(parts.text, toolTipHeldBytes)));
-        text.append(MarkedText(QStringLiteral("\u2026")));
-        text.append(MarkedText(fromBytes(utf8Suffix(parts.text, toolTipHeldBytes))));
+    const bool cut = parts.text.size() > 2 * toolTipHeldBytes;
+    const MarkedText head(fromBytes(cut ? utf8Prefix(parts.text, toolTipHeldBytes) : parts.text));
+    const MarkedText tail = cut ? MarkedText(fromBytes(utf8Suffix(parts.text, toolTipHeldBytes))) : head;
+    const QString code = fromBytes(parts.code);
+    const MarkedText dots(QStringView(&ellipsis, 1));
+
+    // Room for the tooltip's frame and margins is left on each side.
+    const QFontMetricsF metrics(font);
+    ToolTipLines lines(font, std::max<qreal>(metrics.averageCharWidth(), screen.width() - 4 * metrics.height()));
+    const auto mostLines = static_cast<std::size_t>(
+        std::max<qreal>(3, std::floor((screen.height() - 2 * metrics.height()) / metrics.lineSpacing())));
+    std::vector<qsizetype> headStarts = lines.starts(head);
+    std::vector<qsizetype> tailStarts = cut ? lines.starts(tail) : headStarts;
+    const bool codeOnItsOwnLine = lines.lastTaken() + lines.widthOf(code) > lines.width();
+    const std::size_t codeLines = codeOnItsOwnLine ? 1 : 0;
+    // The start and the end, with an ellipsis on a line between them, where
+    // the whole would be taller than the screen.
+    std::vector<std::pair<qsizetype, qsizetype>> headLines;
+    std::vector<std::pair<qsizetype, qsizetype>> tailLines;
+    const auto linesOf = [](const std::vector<qsizetype>& starts, qsizetype size, std::size_t first, std::size_t last) {
+        std::vector<std::pair<qsizetype, qsizetype>> pieces;
+        for (std::size_t line = first; line < last; ++line) {
+            pieces.emplace_back(starts[line], line + 1 < starts.size() ? starts[line + 1] : size);
+        }
+        return pieces;
+    };
+    if (!cut && headStarts.size() + codeLines <= mostLines) {
+        headLines = linesOf(headStarts, head.size(), 0, headStarts.size());
     } else {
-        text = MarkedText(fromBytes(parts.text));
+        const std::size_t room = mostLines - 1 - codeLines;
+        const std::size_t fromHead = std::min(headStarts.size(), room / 2);
+        const std::size_t fromTail = std::min(tailStarts.size() - (cut ? 0 : fromHead), room - fromHead);
+        headLines = linesOf(headStarts, head.size(), 0, fromHead);
+        tailLines = linesOf(tailStarts, tail.size(), tailStarts.size() - fromTail, tailStarts.size());
     }
+
     QColor markBackground = colours.color(QPalette::ToolTipBase);
     const QColor ink = colours.color(QPalette::ToolTipText);
     markBackground.setRgbF(0.75F * markBackground.redF() + 0.25F * ink.redF(),
                            0.75F * markBackground.greenF() + 0.25F * ink.greenF(),
                            0.75F * markBackground.blueF() + 0.25F * ink.blueF());
     const QString markStyle = QStringLiteral("background-color:%1; font-size:small").arg(markBackground.name());
-    const QChar isolate = text.shown().isRightToLeft() ? rightToLeftIsolate : leftToRightIsolate;
-    // In one pass, so that a "%1" in the text stays as typed.
-    return QStringLiteral("<p dir=\"ltr\" style=\"white-space:pre-wrap\">%1%2%3%4</p>")
-        .arg(QString(isolate), wrapped(text, markStyle), QString(popDirectionalIsolate),
-             fromBytes(parts.code).toHtmlEscaped());
+    QStringList rich;
+    for (const auto& [from, to] : headLines) {
+        rich.append(richText(head, from, to, markStyle));
+    }
+    if (!tailLines.empty() || cut || (!headLines.empty() && headLines.back().second < head.size())) {
+        rich.append(richText(dots, 0, dots.size(), markStyle));
+    }
+    for (const auto& [from, to] : tailLines) {
+        rich.append(richText(tail, from, to, markStyle));
+    }
+    // The text isolated in the direction of its first strong letter, the code
+    // after it left to right, and no line broken but where it is broken here.
+    const QChar isolate = head.shown().isRightToLeft() ? rightToLeftIsolate : leftToRightIsolate;
+    return QStringLiteral("<p dir=\"ltr\" style=\"white-space:pre\">") + isolate + rich.join(QStringLiteral("<br>")) +
+           popDirectionalIsolate + (codeOnItsOwnLine ? QStringLiteral("<br>") : QString()) + code.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 QColor itemTextColour(const QStyleOptionViewItem& option, const QWidget& widget)

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <QStyleOptionViewItem>
@@ -97,10 +98,13 @@ private:
     bool elided_ = false;
 };
 
-// The tooltip of a row too narrow for its line: the whole line, wrapped, as
-// rich text, from a bounded start and end of a huge line's bytes, laid out
-// as the row is, its marks set off in the tooltip's colours.
-QString codeLineToolTip(std::string_view line, const QPalette& colours);
+// The tooltip of a row too narrow for its line, as rich text: the line laid
+// out as the row is, its marks set off in the tooltip's colours, on one line
+// where it fits on a screen of that size in the tooltip's font, else broken
+// between characters where a line is full. A line taller than the screen
+// shows its start, an ellipsis and its end, as does one of more than 1 KiB
+// at each end; the code always ends it.
+QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen);
 
 // The colour the widget's style writes an item's text in, for an item drawn
 // with this option: the palette's, or a style sheet's ::item rule's. No

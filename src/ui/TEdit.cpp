@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -25,17 +26,19 @@ bool isLineBreak(QChar character)
     return character == QLatin1Char('\r') || character == QLatin1Char('\n');
 }
 
-// What assistive technology sees of the edit box: an editable one-line text
-// with its cursor, selection and characters, as the toolkit's own interface
-// for an edit box offers them, except that the text, which has no attributes,
-// is one attribute run from its start to its end: screen readers join the
-// toolkit's empty run at each offset into a range a character short. The
-// toolkit's class is not public, so the interface is built whole here.
-class TEditAccessible final : public QAccessibleWidget,
-                              public QAccessibleTextInterface,
-                              public QAccessibleEditableTextInterface {
+// What assistive technology sees of the edit box, and of the save dialog's
+// name field: an editable one-line text with its cursor, selection and
+// characters, as the toolkit's own interface for an edit box offers them,
+// except that the text, which has no attributes, is one attribute run from
+// its start to its end: screen readers join the toolkit's empty run at each
+// offset into a range a character short. The toolkit's class is not public,
+// so the interface is built whole here. What it puts into TEdit keeps TEdit's
+// one line.
+class LineEditAccessible final : public QAccessibleWidget,
+                                 public QAccessibleTextInterface,
+                                 public QAccessibleEditableTextInterface {
 public:
-    explicit TEditAccessible(TEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+    explicit LineEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -61,10 +64,29 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
-    TEdit* edit() const { return static_cast<TEdit*>(widget()); }
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+    // A text as it may go into the edit box.
+    QString kept(const QString& text) const
+    {
+        return qobject_cast<const TEdit*>(edit()) != nullptr ? firstLine(text) : text;
+    }
 };
 
-void* TEditAccessible::interface_cast(QAccessible::InterfaceType type)
+// The save dialog's name field: the toolkit's own file dialog names it so.
+QAccessibleInterface* fileNameFieldFactory(const QString& className, QObject* object)
+{
+    auto* field = qobject_cast<QLineEdit*>(object);
+    // Asked for its own class first, before the toolkit's interface for any
+    // QLineEdit.
+    if (field == nullptr || className != QLatin1String(object->metaObject()->className()) ||
+        field->objectName() != QLatin1String("fileNameEdit") ||
+        qobject_cast<QFileDialog*>(field->window()) == nullptr) {
+        return nullptr;
+    }
+    return new LineEditAccessible(field);
+}
+
+void* LineEditAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     switch (type) {
     case QAccessible::TextInterface:
@@ -76,7 +98,7 @@ void* TEditAccessible::interface_cast(QAccessible::InterfaceType type)
     }
 }
 
-QAccessible::State TEditAccessible::state() const
+QAccessible::State LineEditAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.readOnly = edit()->isReadOnly();
@@ -85,19 +107,19 @@ QAccessible::State TEditAccessible::state() const
     return state;
 }
 
-QString TEditAccessible::text(QAccessible::Text kind) const
+QString LineEditAccessible::text(QAccessible::Text kind) const
 {
     return kind == QAccessible::Value ? edit()->text() : QAccessibleWidget::text(kind);
 }
 
-void TEditAccessible::setText(QAccessible::Text kind, const QString& text)
+void LineEditAccessible::setText(QAccessible::Text kind, const QString& text)
 {
     if (kind == QAccessible::Value) {
-        edit()->setText(text);
+        edit()->setText(kept(text));
     }
 }
 
-void TEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+void LineEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     *startOffset = 0;
     *endOffset = 0;
@@ -107,52 +129,52 @@ void TEditAccessible::selection(int selectionIndex, int* startOffset, int* endOf
     }
 }
 
-int TEditAccessible::selectionCount() const
+int LineEditAccessible::selectionCount() const
 {
     return edit()->hasSelectedText() ? 1 : 0;
 }
 
-void TEditAccessible::addSelection(int startOffset, int endOffset)
+void LineEditAccessible::addSelection(int startOffset, int endOffset)
 {
     // One line has one selection: a new one replaces it.
     setSelection(0, startOffset, endOffset);
 }
 
-void TEditAccessible::removeSelection(int selectionIndex)
+void LineEditAccessible::removeSelection(int selectionIndex)
 {
     if (selectionIndex == 0) {
         edit()->deselect();
     }
 }
 
-void TEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+void LineEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0) {
         edit()->setSelection(startOffset, endOffset - startOffset);
     }
 }
 
-int TEditAccessible::cursorPosition() const
+int LineEditAccessible::cursorPosition() const
 {
     return edit()->cursorPosition();
 }
 
-void TEditAccessible::setCursorPosition(int position)
+void LineEditAccessible::setCursorPosition(int position)
 {
     edit()->setCursorPosition(position);
 }
 
-QString TEditAccessible::text(int startOffset, int endOffset) const
+QString LineEditAccessible::text(int startOffset, int endOffset) const
 {
     return edit()->text().mid(startOffset, endOffset - startOffset);
 }
 
-int TEditAccessible::characterCount() const
+int LineEditAccessible::characterCount() const
 {
     return static_cast<int>(edit()->text().size());
 }
 
-QRect TEditAccessible::characterRect(int offset) const
+QRect LineEditAccessible::characterRect(int offset) const
 {
     const QString shown = edit()->text();
     if (offset < 0 || offset >= shown.size()) {
@@ -170,38 +192,38 @@ QRect TEditAccessible::characterRect(int offset) const
     return {edit()->mapToGlobal(area.topLeft()), area.size()};
 }
 
-int TEditAccessible::offsetAtPoint(const QPoint& point) const
+int LineEditAccessible::offsetAtPoint(const QPoint& point) const
 {
     return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
 }
 
-void TEditAccessible::scrollToSubstring(int startIndex, int endIndex)
+void LineEditAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
     // The edit box scrolls to show its cursor: the end, then the start.
     edit()->setCursorPosition(endIndex);
     edit()->setCursorPosition(startIndex);
 }
 
-QString TEditAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
+QString LineEditAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
 {
     *startOffset = 0;
     *endOffset = characterCount();
     return {};
 }
 
-void TEditAccessible::deleteText(int startOffset, int endOffset)
+void LineEditAccessible::deleteText(int startOffset, int endOffset)
 {
     edit()->setText(edit()->text().remove(startOffset, endOffset - startOffset));
 }
 
-void TEditAccessible::insertText(int offset, const QString& text)
+void LineEditAccessible::insertText(int offset, const QString& text)
 {
-    edit()->setText(edit()->text().insert(offset, text));
+    edit()->setText(edit()->text().insert(offset, kept(text)));
 }
 
-void TEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+void LineEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
-    edit()->setText(edit()->text().replace(startOffset, endOffset - startOffset, text));
+    edit()->setText(edit()->text().replace(startOffset, endOffset - startOffset, kept(text)));
 }
 
 }  // namespace
@@ -222,7 +244,12 @@ QString firstLine(const QString& text)
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
-    installAccessibleFactory<TEdit, TEditAccessible>();
+    installAccessibleFactory<TEdit, LineEditAccessible>();
+    static const bool fileNameFieldInstalled = [] {
+        QAccessible::installFactory(fileNameFieldFactory);
+        return true;
+    }();
+    (void)fileNameFieldInstalled;
 }
 
 bool TEdit::event(QEvent* event)

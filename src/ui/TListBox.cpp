@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -465,6 +466,14 @@ void TListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The desktop's other key for the context menu, besides the Menu key.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint where = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, where, mapToGlobal(where), event->modifiers());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     QAbstractItemView::keyPressEvent(event);
     // A navigation key selects and shows the line it lands on, the one the
     // cursor was on already too (Home on the top line, any key on the only
@@ -492,7 +501,8 @@ void TListBox::focusInEvent(QFocusEvent* event)
 void TListBox::contextMenuEvent(QContextMenuEvent* event)
 {
     // From the mouse the event comes through the viewport and points at a
-    // line; from the keyboard (the menu key) it opens on the current line.
+    // line; from the keyboard (the Menu key, Shift+F10) it opens on the
+    // current line.
     QModelIndex index;
     QPoint where = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
@@ -510,6 +520,11 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event)
     QAction* copy = menu.addAction(tr("&Copy"), this, &TListBox::copySelection);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selectionModel()->hasSelection());
+    // Opened from the keyboard, the menu starts on its first entry, which a
+    // screen reader then reads.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        menu.setActiveAction(copy);
+    }
     menu.exec(where);
 }
 
@@ -542,7 +557,10 @@ void TListBox::showToolTip(const QHelpEvent& event)
     // Only a row that does not show its whole line has one.
     const QModelIndex index = indexAt(event.pos());
     if (index.isValid() && layOutRow(index.row(), rowOption(index.row())).elided()) {
-        QToolTip::showText(event.globalPos(), codeLineToolTip(items_->line(index.row()), QToolTip::palette()),
+        const QScreen* screen = QGuiApplication::screenAt(event.globalPos());
+        const QSize room = (screen != nullptr ? screen : this->screen())->availableGeometry().size();
+        QToolTip::showText(event.globalPos(),
+                           codeLineToolTip(items_->line(index.row()), QToolTip::palette(), QToolTip::font(), room),
                            viewport(), visualRect(index));
     } else {
         QToolTip::hideText();

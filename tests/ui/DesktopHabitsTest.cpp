@@ -145,6 +145,43 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form->Button3);
     }
 
+    void theKeyboardOpensTheMenuOnItsFirstEntry_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("the Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void theKeyboardOpensTheMenuOnItsFirstEntry()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        AddLines({"a", "b"});
+        form->KeyBox->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->KeyBox, Qt::Key_Down);
+        QCOMPARE(form->KeyBox->currentIndex().row(), 1);
+        // The entry the menu starts on, which a screen reader reads, and
+        // taken with Enter.
+        QString active = "no menu";
+        QTimer::singleShot(50, [&active] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                active = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+                QTest::keyClick(menu, Qt::Key_Return);
+                menu->close();
+            }
+        });
+        if (key == Qt::Key_Menu) {
+            // As the window system gives the Menu key (X11's does).
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), form->KeyBox->mapToGlobal(QPoint()));
+            QApplication::sendEvent(form->KeyBox, &event);
+        } else {
+            QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        QTRY_COMPARE(active, QString("&Copy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("b = $00000062"));
+    }
+
     void controlsDescribeThemselves()
     {
         struct Expected {
