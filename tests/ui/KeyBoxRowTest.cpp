@@ -21,7 +21,9 @@
 #include <QRawFont>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QScreen>
 #include <QToolTip>
 
 #include <algorithm>
@@ -507,30 +509,83 @@ private slots:
         QCOMPARE(ours.copy(0, 0, 1, rowArea.height()), theirs.copy(0, 0, 1, rowArea.height()));
     }
 
-    void aRowTooNarrowHasTheWholeLineAsItsTooltip()
+    // The tooltip of row 0 as the pointer rests on it: its text and the
+    // label that shows it; an empty text when there is none.
+    std::pair<QString, QWidget*> ToolTipOfRow(int row)
     {
-        const std::string longText = Repeated("_ZN3foo3barEv", 2000);
-        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(longText));
-        form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine("abc"));
-        QCoreApplication::processEvents();
+        QToolTip::hideText();
+        for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait) {
+            QTest::qWait(20);
+        }
         const int height = form->KeyBox->fontMetrics().height();
-        const auto tipAt = [&](int row) {
-            QToolTip::hideText();
-            for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait) {
-                QTest::qWait(20);
+        const QPoint place(20, row * height + height / 2);
+        QHelpEvent help(QEvent::ToolTip, place, form->KeyBox->viewport()->mapToGlobal(place));
+        QCoreApplication::sendEvent(form->KeyBox->viewport(), &help);
+        QCoreApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("QTipLabel") && window->isVisible()) {
+                return {QToolTip::text(), window};
             }
-            const QPoint place(20, row * height + height / 2);
-            QHelpEvent help(QEvent::ToolTip, place, form->KeyBox->viewport()->mapToGlobal(place));
-            QCoreApplication::sendEvent(form->KeyBox->viewport(), &help);
-            return QToolTip::isVisible() ? QToolTip::text() : QString();
-        };
-        // Rows: "_ZN3foo..." then "abc" (underscore sorts first).
-        QString tip = tipAt(0);
-        QVERIFY(!tip.isEmpty());
-        tip.remove("<br>");
-        QVERIFY2(tip.contains(Text(longText) + QChar(popDirectionalIsolate) + " = $"), qPrintable(tip.left(200)));
-        QVERIFY(tip.contains(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(longText)).code)));
-        QVERIFY(tipAt(1).isEmpty());
+        }
+        return {QString(), nullptr};
+    }
+
+    void aRowTooNarrowHasItsLineAsItsTooltip_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<bool>("oneLine");
+        QTest::addColumn<bool>("whole");
+        // Whether its lines show ink from end to end, full as they are.
+        QTest::addColumn<bool>("inked");
+        QTest::newRow("a short line") << "abc 123 " + hebrew + " end, and a little more" << true << true << true;
+        QTest::newRow("a line with marks") << "one\ttwo\tthree\tfour\tfive\tsix"s << true << true << true;
+        QTest::newRow("600 NULs") << std::string(600, '\0') << false << true << true;
+        QTest::newRow("2,000 bytes of names") << Repeated("_ZN3foo3barEv", 2000) << false << true << true;
+        QTest::newRow("a run of spaces") << "a" + std::string(8000, ' ') + "b" << false << false << false;
+        QTest::newRow("a row of marks") << std::string(100'000, '\x01') << false << false << true;
+        QTest::newRow("2,000 marks, taller than the screen") << std::string(2000, '\x01') << false << false << true;
+    }
+
+    void aRowTooNarrowHasItsLineAsItsTooltip()
+    {
+        QFETCH(std::string, text);
+        QFETCH(bool, oneLine);
+        QFETCH(bool, whole);
+        QFETCH(bool, inked);
+        ShowAlone(text, 150);
+        const auto [tip, label] = ToolTipOfRow(0);
+        QVERIFY2(label != nullptr, "no tooltip");
+        const QString code = Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code);
+        QVERIFY2(tip.endsWith(code.toHtmlEscaped() + "</p>"), qPrintable(tip.right(80)));
+        // Never larger than the screen, one line where it fits there, and
+        // broken only where a line is full.
+        const QRect screen = label->screen()->availableGeometry();
+        QVERIFY2(label->width() <= screen.width() && label->height() <= screen.height(),
+                 qPrintable(QString("%1 x %2 on %3 x %4")
+                                .arg(label->width())
+                                .arg(label->height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+        QCOMPARE(label->height() < 2 * lineHeight, oneLine);
+        QCOMPARE(tip.contains("<br>"), !oneLine);
+        if (!oneLine && inked) {
+            QVERIFY2(label->width() > screen.width() / 2, qPrintable(QString::number(label->width())));
+        }
+        // The text's start shows, and where the whole fits, all of it in
+        // order between the breaks.
+        QString plain = QTextDocumentFragment::fromHtml(tip).toPlainText();
+        plain.remove(QChar(u'\n'));
+        const QString shown = WithMarks(Text(text));
+        QVERIFY2(plain.contains(shown.left(20)), qPrintable(plain.left(100)));
+        QCOMPARE(plain.contains(shown + QChar(popDirectionalIsolate)), whole);
+        QCOMPARE(plain.contains(QChar(u'\u2026')), !whole);
+    }
+
+    void aRowThatFitsHasNoTooltip()
+    {
+        ShowAlone("abc", 237);
+        QVERIFY(ToolTipOfRow(0).second == nullptr);
     }
 };
 
