@@ -7,8 +7,10 @@ user would: finds the window and its controls by role and name, types lines
 into the edit box, arrows through the list while listening to the events a
 screen reader speaks from, selects a line through AT-SPI, reads the lines
 back, pastes a line holding NUL and adds lines above the others while a
-caching client reads every line, and clears the list; the program must not
-warn of stale objects meanwhile. Everything it started is ended on every path.
+caching client reads every line, clears the list, gives lines with marks
+and a long line, puts line breaks into the edit box through AT-SPI, and
+reads the save dialog's name field; the program must not warn of stale
+objects meanwhile. Everything it started is ended on every path.
 
 Usage: ScreenReaderTest.py PROGRAM
 """
@@ -340,6 +342,81 @@ def lines_read_by_a_caching_client(listener, application, listbox, edit, keys, e
     return held
 
 
+def code_line(text):
+    """The line Get Code lists for text (bytes): the text, " = $" and its
+    ELF hash, the System V ABI's, as eight upper-case hex digits."""
+    h = 0
+    for byte in text:
+        h = ((h << 4) + byte) & 0xFFFFFFFF
+        g = h & 0xF0000000
+        if g:
+            h ^= g >> 24
+        h &= ~g & 0xFFFFFFFF
+    return f"{text.decode('utf-8', 'replace')} = ${h:08X}"
+
+
+def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
+    """With the list empty and the focus in the edit box: lines that look
+    different sound different, a long line is given as its ends and its
+    length, no way into the edit box through AT-SPI puts a line break into a
+    line, and the save dialog's name field is read whole."""
+    announcements = Announcements(pyatspi)
+    ends = "x" * 64
+
+    def get_code(pasted, listed, count):
+        paste(pasted, env)
+        keys("ctrl+a", "ctrl+v", "Return")()
+        listener.wait_until(f"the line {listed[:40]!r}", lambda: listbox.childCount == count)
+        check(listed in rows(listbox), f"{listed[:80]!r} is not among {[row[:80] for row in rows(listbox)]}")
+        listener.wait_until(f"the announcement of {listed[:40]!r}", lambda: listed in announcements.heard)
+
+    get_code(b"tab\there", code_line(b"tab\there").replace("\t", "[TAB]"), 1)
+    get_code(b"tab here", code_line(b"tab here"), 2)
+    get_code(b"zero\xe2\x80\x8bwidth", code_line(b"zero\xe2\x80\x8bwidth").replace("\u200b", "[ZWSP]"), 3)
+    long_line = code_line(b"x" * 100_000)
+    get_code(b"x" * 100_000, ends + "\u2026" + ends + " [100000 characters]" + long_line[100_000:], 4)
+
+    # What assistive technology puts into the edit box keeps its first line.
+    editable = edit.queryEditableText()
+    check(editable.setTextContents("a\r\nb"), "SetTextContents refused")
+    listener.wait_until("the edit box set", lambda: edit.queryText().getText(0, -1) == "a")
+    # As a paste: the line breaks it starts with go, and it ends at the next.
+    check(editable.insertText(1, "\nc\nd", 4), "InsertText refused")
+    check(edit.queryText().getText(0, -1) == "ac", f"after InsertText: {edit.queryText().getText(0, -1)!r}")
+    paste(b"printf\nputs", env)
+    check(editable.setTextContents(""), "SetTextContents refused")
+    check(editable.pasteText(0), "PasteText refused")
+    listener.wait_until("the edit box pasted into", lambda: edit.queryText().getText(0, -1) == "printf")
+    keys("Return")()
+    listener.wait_until("the pasted line", lambda: listbox.childCount == 5)
+    check(code_line(b"printf") in rows(listbox), f"the lines: {[row[:40] for row in rows(listbox)]}")
+    check(not any("\n" in row or "\r" in row for row in rows(listbox)), "a line holds a line break")
+
+    # The save dialog's name field: its text in one attribute run, whole.
+    do_action(control(frame, pyatspi.ROLE_PUSH_BUTTON, "Save"), "Press")
+    field = []
+
+    def name_field():
+        application = frame.parent
+        for index in range(application.childCount):
+            window = application.getChildAtIndex(index)
+            if window is not None and window.getRole() == pyatspi.ROLE_DIALOG:
+                found = pyatspi.findDescendant(
+                    window, lambda a: a.getRole() == pyatspi.ROLE_TEXT and "editable" in states(a, pyatspi)
+                    and a.queryText().getText(0, -1) == "Hashcodes.txt")
+                if found is not None:
+                    field.append(found)
+                    return True
+        return False
+
+    listener.wait_until("the save dialog's name field", name_field)
+    text = field[0].queryText()
+    _, start, end = text.getAttributeRun(0, False)
+    check((start, end) == (0, len("Hashcodes.txt")), f"the name field's text runs from {start} to {end}")
+    keys("Escape")()
+    listener.wait_until("the save dialog closed", lambda: not name_field())
+
+
 def drive(pyatspi, listener, program, env):
 
     application = find_application(pyatspi, listener, os.path.basename(program))
@@ -422,6 +499,8 @@ def drive(pyatspi, listener, program, env):
             name = ""
         check(name == "", f"a line read before Clear still answers, as {name!r}")
 
+    what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env)
+
 
 def private_session(prefix, unset=()):
     """A home folder of the run's own, and an environment that points into
@@ -478,7 +557,8 @@ def main():
     status = run_within(WHOLE_SECONDS, started, home, body)
     if status == 0:
         print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
-              "and lines above the others read by a caching client, and Clear, with no stale object")
+              "and lines above the others read by a caching client, Clear, lines with marks and a long line as given, "
+              "line breaks through AT-SPI kept out, and the save dialog's name field read whole, with no stale object")
     return status
 
 
