@@ -6,6 +6,8 @@
 
 #include "WindowDriver.h"
 
+#include "hashcodes/ElfHash.h"
+
 #include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,8 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 class DesktopHabitsTest : public QObject {
     Q_OBJECT
@@ -325,6 +330,55 @@ private slots:
         QVERIFY(second->state().selected);
         QCOMPARE(list->child(0)->text(QAccessible::Name), QString("0 = $00000030"));
         QCOMPARE(list->child(3), nullptr);
+    }
+
+    void equalLinesHaveItemsOfTheirOwn()
+    {
+        // Each of the equal lines keeps its own item, the new one going
+        // after them.
+        AddLines({"dup", "dup", "z"});
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
+        QAccessibleInterface* first = list->child(0);
+        QAccessibleInterface* second = list->child(1);
+        QVERIFY(first != second);
+        AddLines({"dup", "a"});
+        QCOMPARE(list->indexOfChild(first), 1);
+        QCOMPARE(list->indexOfChild(second), 2);
+        QCOMPARE(list->child(1), first);
+        QCOMPARE(list->child(2), second);
+        QVERIFY(list->child(3) != first && list->child(3) != second);
+        QCOMPARE(list->child(3)->text(QAccessible::Name), QString("dup = $00006BC0"));
+    }
+
+    void aClientReadingEveryLineHoldsOnlyTheLastItems()
+    {
+        // A client that reads every line of a long list (as the bridge's
+        // GetChildren does) leaves only the items asked for last standing;
+        // those still follow their lines.
+        constexpr int lines = 10'000;
+        checker.reset();
+        for (int n = 0; n < lines; ++n) {
+            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine("L" + std::to_string(100'000 + n)));
+        }
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
+        std::vector<QAccessible::Id> ids;
+        for (int row = 0; row < lines; ++row) {
+            ids.push_back(QAccessible::uniqueId(list->child(row)));
+        }
+        const auto standing = std::count_if(ids.begin(), ids.end(),
+                                            [](QAccessible::Id id) { return QAccessible::accessibleInterface(id); });
+        QVERIFY2(standing >= 1000 && standing <= 5000, qPrintable(QString::number(standing)));
+        QVERIFY(QAccessible::accessibleInterface(ids.front()) == nullptr);
+        QAccessibleInterface* last = QAccessible::accessibleInterface(ids.back());
+        QVERIFY(last != nullptr);
+        QCOMPARE(list->child(lines - 1), last);
+        // An ended item is described anew when asked for again.
+        QAccessibleInterface* top = list->child(0);
+        QCOMPARE(top->text(QAccessible::Name), QString::fromStdString(hashcodes::CodeLine("L100000")));
+        AddLines({"0"});
+        QCOMPARE(list->indexOfChild(last), lines);
+        QCOMPARE(list->indexOfChild(top), 1);
+        QCOMPARE(last->text(QAccessible::Name), QString::fromStdString(hashcodes::CodeLine("L109999")));
     }
 
     void aLineHoldingNulIsNamedWithItsMarkAndCopiedAsItIs()

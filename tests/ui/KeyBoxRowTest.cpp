@@ -19,11 +19,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QRawFont>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
-#include <QScreen>
 #include <QToolTip>
 
 #include <algorithm>
