@@ -1,26 +1,36 @@
 // The real main window with a million lines in KeyBox: one Get Code, the
-// handler and the view's repaint, beside the same with ten lines; the heap
-// the window adds per line beyond the library's own list; a repaint of
-// KeyBox showing ten lines of 16 MiB each; and one key of type-ahead in
-// KeyBox, with the million lines and with the ten long ones.
+// handler and the view's repaint, beside the same with ten lines, and with
+// a screen reader's client attached before and after it has read every
+// line; the heap the window adds per line beyond the library's own list; a
+// repaint of KeyBox showing ten lines of 16 MiB each; one key of type-ahead
+// in KeyBox, with the million lines and with the ten long ones; and a row's
+// layout, tooltip and repaint for the texts hardest on them, beside letters
+// of the same length.
 
 #include "BenchSupport.h"
 
 #include "hashcodes/CodeList.h"
 #include "hashcodes/ElfHash.h"
 #include "hashcodes/LineOrder.h"
+#include "ui/CodeLineRow.h"
 #include "ui/HashTest.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,10 +121,14 @@ void Show(TForm1& form)
 }
 
 // Types a name into Edit1 and clicks Get Code, as a person would.
-void GetCode(benchmark::State& state, TForm1& form, const std::function<void()>& afterEach)
+void GetCode(benchmark::State& state, TForm1& form, const std::function<void()>& afterEach,
+             const std::string& prefix = {})
 {
     const PaintCounter paints(form.KeyBox->viewport());
-    const std::vector<std::string> names = Names(4096, 6);
+    std::vector<std::string> names = Names(4096, 6);
+    for (std::string& name : names) {
+        name.insert(0, prefix);
+    }
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -152,6 +166,56 @@ void TypeAhead(benchmark::State& state, TForm1& form, int letters)
         if (!WaitForRepaint(paints, before)) {
             state.SkipWithError("the list was not repainted");
             break;
+        }
+    }
+}
+
+std::string Repeated(std::string_view piece, std::size_t bytes)
+{
+    std::string text;
+    while (text.size() + piece.size() <= bytes) {
+        text += piece;
+    }
+    return text;
+}
+
+// Texts people paste that are hardest on a row: its layout, its tooltip and
+// its paint; the first, letters, is what the others are compared with.
+struct HardText {
+    std::string name;
+    std::string text;
+};
+
+std::vector<HardText> HardTexts()
+{
+    constexpr std::size_t bytes = 8000;
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string technologist = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB";
+    const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
+    return {
+        {"letters", Repeated("_ZN9Namespace5Class6methodEv", bytes)},
+        {"spaces", "a" + std::string(bytes, ' ') + "b"},
+        {"tabs", "a" + std::string(bytes, '\t') + "b"},
+        {"marks", Repeated(std::string("\0\x1B\xE2\x80\x8B\xC2\x85\xEF\xBB\xBF", 11), bytes)},
+        {"mixed-directions", Repeated("abc " + hebrew + " 123 ", bytes)},
+        {"combining-marks", "a" + Repeated("\xCC\x81", bytes)},
+        {"marked-letters", Repeated("a\xCC\x81\xCC\xA3", bytes)},
+        {"emoji", Repeated(technologist + flag, bytes)},
+        {"16MiB-letters", Repeated("abcdefghijklmnop", std::size_t{16} << 20)},
+        {"16MiB-spaces", "a" + std::string(std::size_t{16} << 20, ' ') + "b"},
+    };
+}
+
+// What an accessibility bridge does with each event, as a screen reader's
+// client is attached: it finds the object the event is about, its place in
+// its parent and its name.
+void AttachedClient(QAccessibleEvent* event)
+{
+    if (QAccessibleInterface* object = event->accessibleInterface()) {
+        QString name = object->text(QAccessible::Name);
+        benchmark::DoNotOptimize(name);
+        if (QAccessibleInterface* parent = object->parent()) {
+            benchmark::DoNotOptimize(parent->indexOfChild(object));
         }
     }
 }
@@ -236,6 +300,99 @@ int main(int argc, char** argv)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
 
+    // Get Code with a screen reader's client attached, for a line that sorts
+    // first and one that sorts last: before the client has read any line,
+    // and once it has read every line (as the bridge's GetChildren does).
+    const auto withClient = [](const std::function<void()>& body) {
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(AttachedClient);
+        QAccessible::setActive(true);
+        body();
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(previous);
+    };
+    QAccessibleInterface* bigList = QAccessible::queryAccessibleInterface(big.KeyBox);
+    const auto readEveryLine = [bigList] {
+        for (int row = 0, rows = bigList->childCount(); row < rows; ++row) {
+            benchmark::DoNotOptimize(bigList->child(row));
+        }
+    };
+    std::size_t heapBeforeReading = bench::HeapInUse();
+    readEveryLine();
+    const std::size_t itemsHeap = bench::HeapInUse() - std::min(heapBeforeReading, bench::HeapInUse());
+    for (const auto& [where, prefix] : {std::pair("first", "0"), std::pair("last", "~")}) {
+        const std::string sorting = prefix;
+        benchmark::RegisterBenchmark(("window/get-code/1M-lines/client/" + std::string(where)).c_str(),
+                                     [&, sorting](benchmark::State& state) {
+                                         withClient([&] {
+                                             GetCode(
+                                                 state, big, [] {}, sorting);
+                                         });
+                                     })
+            ->Iterations(50)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("window/get-code/1M-lines/client-read-all/" + std::string(where)).c_str(),
+                                     [&, sorting](benchmark::State& state) {
+                                         readEveryLine();
+                                         withClient([&] {
+                                             GetCode(
+                                                 state, big, [] {}, sorting);
+                                         });
+                                     })
+            ->Iterations(50)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+
+    // A row of each hard text: laid out at the list's width, its tooltip
+    // made (which lays it out once more), and a repaint of ten such rows.
+    const std::vector<HardText> hardTexts = HardTexts();
+    std::vector<std::unique_ptr<TForm1>> hardForms;
+    const QFont rowFont = small.KeyBox->font();
+    const int rowWidth = small.KeyBox->viewport()->width() - 8;
+    for (const HardText& hard : hardTexts) {
+        const std::string line = hashcodes::CodeLine(hard.text);
+        benchmark::RegisterBenchmark(("window/row/layout/" + hard.name).c_str(),
+                                     [line, rowFont, rowWidth](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             const ui::CodeLineLayout row(line, rowFont, rowWidth);
+                                             benchmark::DoNotOptimize(row.codeLeft());
+                                         }
+                                     })
+            ->Iterations(20)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        const QSize screen = small.screen()->availableGeometry().size();
+        benchmark::RegisterBenchmark(("window/row/tooltip/" + hard.name).c_str(),
+                                     [line, rowFont, rowWidth, screen](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             const ui::CodeLineLayout row(line, rowFont, rowWidth);
+                                             QString tip = ui::codeLineToolTip(line, QToolTip::palette(),
+                                                                               QToolTip::font(), screen);
+                                             benchmark::DoNotOptimize(tip);
+                                         }
+                                     })
+            ->Iterations(20)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        auto& form = hardForms.emplace_back(std::make_unique<TForm1>());
+        Show(*form);
+        for (char last = 'a'; last < 'a' + 10; ++last) {
+            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(hard.text + last));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QWidget* viewport = form->KeyBox->viewport();
+        benchmark::RegisterBenchmark(("window/row/repaint-10/" + hard.name).c_str(),
+                                     [viewport](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             viewport->repaint();
+                                         }
+                                     })
+            ->Iterations(10)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+
     bench::MedianCollector results;
     bench::RunBenchmarks(argc, argv, results);
 
@@ -257,6 +414,30 @@ int main(int argc, char** argv)
             std::snprintf(figures, sizeof figures, "%.3f ms", key * 1e3);
             table.Note(std::string("One type-ahead key, ") + lines + ", search + repaint", figures);
             table.AtMost("  the same / one 60 Hz frame (well inside: half)", key / frameSeconds, 0.5);
+        }
+        for (const char* where : {"first", "last"}) {
+            const double before = results.RealSeconds(std::string("window/get-code/1M-lines/client/") + where);
+            const double after = results.RealSeconds(std::string("window/get-code/1M-lines/client-read-all/") + where);
+            std::snprintf(figures, sizeof figures, "%.3f ms, before it: %.3f ms, no client: %.3f ms", after * 1e3,
+                          before * 1e3, million * 1e3);
+            table.Note(std::string("Get Code, 1M lines, line sorting ") + where + ", client read every line", figures);
+            table.AtMost("  the same / before the client read them", after / before, 2.0);
+        }
+        table.AtMost("Heap held by the items of 1M lines read, MiB", static_cast<double>(itemsHeap) / (1 << 20), 8);
+        const double letters = results.RealSeconds("window/row/layout/letters");
+        const double lettersTip = results.RealSeconds("window/row/tooltip/letters");
+        for (const HardText& hard : hardTexts) {
+            const double layout = results.RealSeconds("window/row/layout/" + hard.name);
+            const double tip = results.RealSeconds("window/row/tooltip/" + hard.name);
+            const double repaint = results.RealSeconds("window/row/repaint-10/" + hard.name);
+            std::snprintf(figures, sizeof figures, "layout %.3f ms, tooltip %.3f ms, ten rows %.3f ms", layout * 1e3,
+                          tip * 1e3, repaint * 1e3);
+            table.Note("Row of " + hard.name, figures);
+            if (hard.name != "letters") {
+                table.AtMost("  layout / letters'", layout / letters, 5);
+                table.AtMost("  tooltip / letters'", tip / lettersTip, 5);
+            }
+            table.AtMost("  ten rows repainted / one 60 Hz frame", repaint / frameSeconds, 1);
         }
     } catch (const std::exception& missing) {
         std::printf("\n(no ratio table: %s)\n", missing.what());

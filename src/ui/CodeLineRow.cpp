@@ -114,6 +114,10 @@ constexpr qsizetype firstPiece = 64;
 
 constexpr QChar ellipsis = u'\u2026';
 
+// How many characters of a text's end are marked first when fitting it to a
+// row; four times as many each time that is not enough.
+constexpr qsizetype markedPiece = 256;
+
 // The most code units of one character (grapheme cluster) that are shown;
 // the longest emoji sequences have about twenty.
 constexpr qsizetype characterUnits = 32;
@@ -173,6 +177,32 @@ struct MarkStyle {
     qreal room = 1;
 };
 
+// Whether the text's first strong letter reads right to left, its marked
+// characters aside, which show isolated as their marks.
+bool firstStrongIsRightToLeft(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!visibleMark(character).empty()) {
+            continue;
+        }
+        switch (QChar::direction(character)) {
+        case QChar::DirL:
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // How many code units the first (or last) count characters of the text take.
 qsizetype unitsOfFirst(QStringView text, qsizetype count)
 {
@@ -223,6 +253,15 @@ void appendBracketingMarks(QString& given, QStringView text)
     splitAtMarks(
         text, [&](QStringView run) { given.append(run); }, [&](QLatin1String mark) { given += u'[' + mark + u']'; });
 }
+
+// A start or an end of a text that fits: the text's marks, made of as
+// much of the text as may show, and where in them the fitting part ends
+// (or starts); whole when they were made of the whole text.
+struct TextEnd {
+    MarkedText marked;
+    qsizetype place = 0;
+    bool whole = false;
+};
 
 // Lays out and measures pieces of one row's text in one font and direction.
 class Typesetter {
@@ -281,6 +320,34 @@ public:
                 text.cutAtOrBefore(spaces + spacesFitting(text, spaces, fits, width - line.naturalTextWidth()));
             if (cut < end || whole) {
                 return widestStartWithin(text, cut, width);
+            }
+        }
+    }
+
+    // The longest start of the text at most width wide. Only the characters
+    // that may show are marked: a piece of the text, four times longer
+    // each time all of it but its last character or so fits.
+    TextEnd fittingStartOf(const QString& text, qreal width) const
+    {
+        for (qsizetype piece = markedPiece;; piece *= 4) {
+            const bool whole = piece >= text.size();
+            MarkedText marked(whole ? QStringView(text) : QStringView(text).first(piece));
+            const qsizetype place = fittingStart(marked, width);
+            if (whole || place + 2 * characterUnits < marked.size()) {
+                return {std::move(marked), place, whole};
+            }
+        }
+    }
+
+    // The longest end of the text at most width wide, likewise.
+    TextEnd fittingEndOf(const QString& text, qreal width) const
+    {
+        for (qsizetype piece = markedPiece;; piece *= 4) {
+            const bool whole = piece >= text.size();
+            MarkedText marked(whole ? QStringView(text) : QStringView(text).last(piece));
+            const qsizetype place = fittingEnd(marked, width);
+            if (whole || place > 2 * characterUnits) {
+                return {std::move(marked), place, whole};
             }
         }
     }
@@ -610,29 +677,28 @@ CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int wid
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
     const bool cut = parts.text.size() > 2 * rowHeldBytes;
-    const MarkedText head(fromBytes(cut ? utf8Prefix(parts.text, rowHeldBytes) : parts.text));
-    const MarkedText tail = cut ? MarkedText(fromBytes(utf8Suffix(parts.text, rowHeldBytes))) : head;
-    // The direction of the text's first strong letter, the marks' letters
-    // being isolated, as they are when laid out.
-    const Typesetter text(font, head.shown().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString start = fromBytes(cut ? utf8Prefix(parts.text, rowHeldBytes) : parts.text);
+    const QString end = cut ? fromBytes(utf8Suffix(parts.text, rowHeldBytes)) : start;
+    const Typesetter text(font, firstStrongIsRightToLeft(start) ? Qt::RightToLeft : Qt::LeftToRight);
 
     code_ = Typesetter(font, Qt::LeftToRight).layOut(MarkedText(fromBytes(parts.code)));
     const int codeWidth = ceilToInt(lineAdvance(*code_));
     const int room = std::max(0, width - codeWidth);
-    if (!cut && text.fittingStart(head, room) == head.size()) {
-        shown_ = head;
+    TextEnd head = text.fittingStartOf(start, room);
+    if (!cut && head.whole && head.place == head.marked.size()) {
+        shown_ = std::move(head.marked);
     } else {
         elided_ = true;
         const MarkedText dots(QStringView(&ellipsis, 1));
         const qreal rest = room - text.widthOf(dots);
         if (rest >= 0) {
-            shown_ = head.mid(0, text.fittingStart(head, rest / 2));
-            qsizetype endStart = text.fittingEnd(tail, rest - text.widthOf(shown_));
-            if (!cut) {
-                endStart = std::max(endStart, shown_.size());
-            }
+            head = text.fittingStartOf(start, rest / 2);
+            shown_ = head.marked.mid(0, head.place);
+            const TextEnd tail = text.fittingEndOf(end, rest - text.widthOf(shown_));
+            // Of a text marked whole both ends are places in the same marks.
+            const qsizetype endStart = !cut && head.whole && tail.whole ? std::max(tail.place, head.place) : tail.place;
             shown_.append(dots);
-            shown_.append(tail.mid(endStart, tail.size()));
+            shown_.append(tail.marked.mid(endStart, tail.marked.size()));
         }
     }
     text_ = text.layOut(shown_);

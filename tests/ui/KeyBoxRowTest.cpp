@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QToolTip>
@@ -543,7 +544,6 @@ private slots:
         QTest::newRow("2,000 bytes of names") << Repeated("_ZN3foo3barEv", 2000) << false << true << true;
         QTest::newRow("a run of spaces") << "a" + std::string(8000, ' ') + "b" << false << false << false;
         QTest::newRow("a row of marks") << std::string(100'000, '\x01') << false << false << true;
-        QTest::newRow("2,000 marks, taller than the screen") << std::string(2000, '\x01') << false << false << true;
     }
 
     void aRowTooNarrowHasItsLineAsItsTooltip()
@@ -580,6 +580,25 @@ private slots:
         QVERIFY2(plain.contains(shown.left(20)), qPrintable(plain.left(100)));
         QCOMPARE(plain.contains(shown + QChar(popDirectionalIsolate)), whole);
         QCOMPARE(plain.contains(QChar(u'\u2026')), !whole);
+    }
+
+    void aTooltipTallerThanTheScreenShowsTheLinesEnds()
+    {
+        // 2,000 marks, all held, on a screen too small for them.
+        const std::string text = "S" + std::string(2000, '\x01') + "E";
+        const QSize screen(400, 300);
+        const QString tip =
+            ui::codeLineToolTip(hashcodes::CodeLine(text), QToolTip::palette(), QToolTip::font(), screen);
+        QTextDocument shown;
+        shown.setDefaultFont(QToolTip::font());
+        shown.setHtml(tip);
+        QVERIFY2(shown.size().width() <= screen.width() && shown.size().height() <= screen.height(),
+                 qPrintable(QString("%1 x %2").arg(shown.size().width()).arg(shown.size().height())));
+        const QString plain = shown.toPlainText();
+        QVERIFY(plain.contains("S"));
+        QVERIFY(plain.contains(QString("E") + QChar(popDirectionalIsolate)));
+        QVERIFY(plain.contains(QChar(u'\u2026')));
+        QVERIFY(plain.endsWith(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code)));
     }
 
     void aRowThatFitsHasNoTooltip()

@@ -1,7 +1,8 @@
 // Get Code when memory runs out in its own work: the list has no room left
 // for a line, or the text pasted into the edit box is too large for the
 // memory left to turn into a code line. The error box says "Unable to insert
-// a line.", and the list, the view and the edit box stay as they were. And
+// a line.", the list and the view stay as they were, and the edit box keeps
+// its text, in capitals where All Caps made them before the failure. And
 // a repaint, which reads only the ends of a line: one far too long to turn
 // into text in the memory left paints as it does without a limit.
 
