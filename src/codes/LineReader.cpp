@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -27,30 +26,19 @@ LineReader::LineReader(int fd, std::function<void()> beforeRead)
 {
 }
 
-std::optional<std::string_view> LineReader::Next()
+std::optional<std::string_view> LineReader::NextAfterReading()
 {
-    for (;;) {
-        char* const begin = buffer_.get();
-        const auto* found = static_cast<const char*>(std::memchr(begin + scanned_, '\n', filled_ - scanned_));
-        if (found != nullptr) {
-            std::string_view line(begin + start_, static_cast<std::size_t>(found - begin) - start_);
-            start_ = scanned_ = static_cast<std::size_t>(found - begin) + 1;
-            if (line.ends_with('\r')) {
-                line.remove_suffix(1);
-            }
-            return line;
-        }
-        scanned_ = filled_;
-        if (ended_ || !Fill()) {
-            ended_ = true;
-            if (start_ == filled_) {
-                return std::nullopt;
-            }
-            const std::string_view last(buffer_.get() + start_, filled_ - start_);
-            start_ = filled_;
-            return last;
-        }
+    scanned_ = filled_;
+    if (!ended_ && Fill()) {
+        return Next();
     }
+    ended_ = true;
+    if (start_ == filled_) {
+        return std::nullopt;
+    }
+    const std::string_view last(buffer_.get() + start_, filled_ - start_);
+    start_ = filled_;
+    return last;
 }
 
 bool LineReader::Fill()

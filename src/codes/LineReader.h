@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,9 +21,26 @@ public:
     LineReader(int fd, std::function<void()> beforeRead);
 
     // The next line's text, valid until the next call; none at the end.
-    std::optional<std::string_view> Next();
+    // Inline: it runs once a line, and most lines are in the buffer already.
+    std::optional<std::string_view> Next()
+    {
+        char* const begin = buffer_.get();
+        const auto* found = static_cast<const char*>(std::memchr(begin + scanned_, '\n', filled_ - scanned_));
+        if (found == nullptr) {
+            return NextAfterReading();
+        }
+        std::string_view line(begin + start_, static_cast<std::size_t>(found - begin) - start_);
+        start_ = scanned_ = static_cast<std::size_t>(found - begin) + 1;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        return line;
+    }
 
 private:
+    // Next() when the buffer holds no whole line.
+    std::optional<std::string_view> NextAfterReading();
+
     // Reads more after what the buffer holds; false at the end of the input.
     bool Fill();
 

@@ -22,16 +22,14 @@ Output::Output(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>
 {
 }
 
-char* Output::Room(std::size_t size)
+char* Output::RoomAfterFlush(std::size_t size)
 {
-    if (capacity_ - size_ < size) {
-        Flush();
-        if (capacity_ < size) {
-            buffer_ = std::make_unique_for_overwrite<char[]>(size);
-            capacity_ = size;
-        }
+    Flush();
+    if (capacity_ < size) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(size);
+        capacity_ = size;
     }
-    return buffer_.get() + size_;
+    return buffer_.get();
 }
 
 void Output::Append(std::string_view bytes)

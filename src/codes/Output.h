@@ -15,7 +15,7 @@ public:
 
     // Room for size bytes after what is gathered; Commit(end) once they are
     // written there. The buffer grows for what it could not hold at all.
-    char* Room(std::size_t size);
+    char* Room(std::size_t size) { return capacity_ - size_ >= size ? buffer_.get() + size_ : RoomAfterFlush(size); }
     void Commit(char* end) noexcept { size_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     void Append(std::string_view bytes);
@@ -24,6 +24,8 @@ public:
     void Flush();
 
 private:
+    char* RoomAfterFlush(std::size_t size);
+
     int fd_;
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
