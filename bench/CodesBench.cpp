@@ -57,6 +57,7 @@ bool Run(const std::vector<std::string>& command, const std::string& input, cons
     posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (const std::string& each : command) {
         arguments.push_back(const_cast<char*>(each.c_str()));
     }
