@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,19 @@ private:
     std::vector<std::size_t> ends_;
 };
 
+// The window's own list and its Save. Lines added in the list's order each
+// go at its end.
+void Save(const std::vector<std::string_view>& sorted, const std::filesystem::path& path)
+{
+    hashcodes::CodeList list;
+    std::string line;
+    for (const std::string_view each : sorted) {
+        line.assign(each);
+        list.AddCodeLine(line);
+    }
+    list.SaveCodeLines(path);
+}
+
 }  // namespace
 
 bool RunCodes(const Options& options, Output& output)
@@ -108,15 +122,7 @@ bool RunCodes(const Options& options, Output& output)
         });
         const std::vector<std::string_view> sorted = collected.Sorted();
         if (options.saveTo) {
-            // The window's own list and its Save: lines added in the list's
-            // order each go at its end.
-            hashcodes::CodeList list;
-            std::string line;
-            for (const std::string_view each : sorted) {
-                line.assign(each);
-                list.AddCodeLine(line);
-            }
-            list.SaveCodeLines(*options.saveTo);
+            Save(sorted, *options.saveTo);
         } else {
             for (const std::string_view each : sorted) {
                 char* const end = std::copy(each.begin(), each.end(), output.Room(each.size() + 1));
