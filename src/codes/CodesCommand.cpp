@@ -42,7 +42,8 @@ void ForEachText(const Options& options, Output& output, OnText onText)
     }
 }
 
-void WriteLine(Output& output, std::string_view text)
+// The text's code line and a line feed.
+void PrintCodeLine(Output& output, std::string_view text)
 {
     char* const end = hashcodes::WriteCodeLine(text, output.Room(hashcodes::CodeLineSize(text.size()) + 1));
     *end = '\n';
@@ -110,7 +111,7 @@ bool RunCodes(const Options& options, Output& output)
     if (!options.sort && !options.saveTo) {
         ForEachText(options, output, [&](std::string_view text) {
             if (wanted(text)) {
-                WriteLine(output, text);
+                PrintCodeLine(output, text);
             }
         });
     } else {
