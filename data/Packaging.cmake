@@ -21,7 +21,11 @@ codes of names: the 32-bit symbol hash of the System V ABI. Type a name,
 ask for its code, and get one line in a sorted list, such as
 printf = $077905A6 with the hash as eight upper-case hex digits. An
 All Caps option capitalises ASCII letters first; the list can be cleared
-and saved as a plain text file with CR LF line endings.")
+and saved as a plain text file with CR LF line endings.
+.
+The command line program tavrenne-codes gives the same lines for names
+given as arguments or read from standard input, one per line, for scripts
+and long lists: sorted, found by their code or saved as the window saves.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

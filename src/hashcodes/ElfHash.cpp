@@ -1,5 +1,6 @@
 #include "hashcodes/ElfHash.h"
 
+#include <algorithm>
 #include <array>
 
 namespace hashcodes {
@@ -10,6 +11,7 @@ constexpr std::string_view separator = " = $";
 constexpr std::array<char, 16> hexDigits{'0', '1', '2', '3', '4', '5', '6', '7',
                                          '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 constexpr std::size_t digitCount = 8;
+static_assert(CodeLineSize(0) == separator.size() + digitCount);
 
 bool IsHexDigit(char byte) noexcept
 {
@@ -38,15 +40,20 @@ std::uint32_t ElfHash(std::string_view text) noexcept
 
 std::string CodeLine(std::string_view text)
 {
-    std::string line;
-    line.reserve(text.size() + separator.size() + digitCount);
-    line.append(text);
-    line.append(separator);
+    std::string line(CodeLineSize(text.size()), '\0');
+    WriteCodeLine(text, line.data());
+    return line;
+}
+
+char* WriteCodeLine(std::string_view text, char* out) noexcept
+{
+    out = std::copy(text.begin(), text.end(), out);
+    out = std::copy(separator.begin(), separator.end(), out);
     const std::uint32_t code = ElfHash(text);
     for (std::size_t digit = digitCount; digit-- > 0;) {
-        line.push_back(hexDigits[(code >> (4 * digit)) & 0xFU]);
+        *out++ = hexDigits[(code >> (4 * digit)) & 0xFU];
     }
-    return line;
+    return out;
 }
 
 CodeLineParts SplitCodeLine(std::string_view line) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,18 @@ std::uint32_t ElfHash(std::string_view text) noexcept;
 
 // The text, " = $" and its ElfHash as eight upper-case hexadecimal digits.
 std::string CodeLine(std::string_view text);
+
+// How long the code line of a text of this size is: " = $" and the digits
+// add twelve bytes.
+constexpr std::size_t CodeLineSize(std::size_t textSize) noexcept
+{
+    return textSize + 12;
+}
+
+// Writes the text's code line at out, which has room for
+// CodeLineSize(text.size()) bytes, and returns the end of it: for writers
+// that put many lines into one buffer without a string for each.
+char* WriteCodeLine(std::string_view text, char* out) noexcept;
 
 // A code line's two parts: the text, and " = $" with the eight digits. A
 // line that does not end so is all text, with no code.

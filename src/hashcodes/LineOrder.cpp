@@ -43,6 +43,13 @@ bool LinePrecedes(std::string_view left, std::string_view right) noexcept
     return left < right;
 }
 
+void SortLines(std::span<std::string_view> lines) noexcept
+{
+    // Lines that neither precedes are the same bytes, so no sort can tell
+    // equal lines apart, and the one that needs no extra memory does.
+    std::sort(lines.begin(), lines.end(), LinePrecedes);
+}
+
 int CompareStart(std::string_view line, std::string_view prefix) noexcept
 {
     const int folded = CompareFoldedCommon(line, prefix);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace hashcodes {
@@ -9,6 +10,9 @@ namespace hashcodes {
 // punctuation such as "_" before the letters. Lines equal under folding are
 // ordered by their plain bytes, so "ABC" comes before "abc".
 bool LinePrecedes(std::string_view left, std::string_view right) noexcept;
+
+// Puts the lines in the order of LinePrecedes, as the code list holds them.
+void SortLines(std::span<std::string_view> lines) noexcept;
 
 // How the start of a line compares with a prefix under the same folding:
 // negative when the line comes before every line that starts with it,

@@ -1,9 +1,12 @@
 #include "hashcodes/CodeList.h"
 #include "hashcodes/ElfHash.h"
+#include "hashcodes/LineOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -74,6 +77,24 @@ TEST(CodeListOrder, ClearEmptiesAndTheListIsUsableAfter)
     EXPECT_EQ(list.Count(), 0U);
     list.AddCodeLine(hashcodes::CodeLine("abc"));
     EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"abc = $00006783"}));
+}
+
+TEST(CodeListOrder, SortLinesGivesTheOrderTheListHolds)
+{
+    // Short lines of few bytes: many equal ones, and many equal but for case.
+    std::mt19937 random(7);
+    const std::string_view alphabet = "aAbB_ \x80";
+    std::vector<std::string> added;
+    for (int i = 0; i < 2000; ++i) {
+        std::string line(random() % 5, ' ');
+        for (char& ch : line) {
+            ch = alphabet[random() % alphabet.size()];
+        }
+        added.push_back(line);
+    }
+    std::vector<std::string_view> sorted(added.begin(), added.end());
+    hashcodes::SortLines(sorted);
+    EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.end()), LinesOf(ListOf(added)));
 }
 
 TEST(CodeListOrder, LineOutsideTheListThrows)
