@@ -389,6 +389,73 @@ private slots:
         QVERIFY(marked != plain.Image());
     }
 
+    void inAShortenedRowEachMarksFrameHoldsItsLetters()
+    {
+        // Marks at both ends of a text that is otherwise spaces: the only ink
+        // before the code is the marks' letters, in their frames, and the
+        // ellipsis between them.
+        const std::string text = "\t" + std::string(2000, ' ') + "\x1B";
+        ShowAlone(text, 237);
+        const RowPixels row = Row(0);
+        const QString code = Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code);
+        const QList<QPoint> found = row.Find(code, form->KeyBox->font(), Ink());
+        QCOMPARE(found.size(), 1);
+        const QColor base = form->KeyBox->palette().color(QPalette::Base);
+        const QColor ink = Ink();
+        // A frame's inside is the ink at 15% over the base.
+        const auto near = [](QRgb pixel, double red, double green, double blue) {
+            return std::abs(qRed(pixel) - red) <= 3 && std::abs(qGreen(pixel) - green) <= 3 &&
+                   std::abs(qBlue(pixel) - blue) <= 3;
+        };
+        const auto fill = [&](QRgb pixel) {
+            return near(pixel, 0.15 * ink.red() + 0.85 * base.red(), 0.15 * ink.green() + 0.85 * base.green(),
+                        0.15 * ink.blue() + 0.85 * base.blue());
+        };
+        const auto inked = [&](QRgb pixel) {
+            return std::abs(qGray(pixel) - qGray(ink.rgb())) < std::abs(qGray(pixel) - qGray(base.rgb())) / 2;
+        };
+        // Columns by what they hold, up to the code.
+        std::vector<std::pair<int, int>> frames;  // [first, last] columns
+        std::vector<int> inkOutside;
+        for (int x = 0; x < found.front().x(); ++x) {
+            bool framed = false;
+            bool hasInk = false;
+            for (int y = 0; y < row.Image().height(); ++y) {
+                framed = framed || fill(row.Image().pixel(x, y));
+                hasInk = hasInk || inked(row.Image().pixel(x, y));
+            }
+            if (framed) {
+                if (frames.empty() || frames.back().second != x - 1) {
+                    frames.emplace_back(x, x);
+                } else {
+                    frames.back().second = x;
+                }
+            } else if (hasInk) {
+                inkOutside.push_back(x);
+            }
+        }
+        QCOMPARE(frames.size(), std::size_t(2));
+        const ui::CodeLineLayout laidOut(hashcodes::CodeLine(text), form->KeyBox->font(),
+                                         form->KeyBox->viewport()->width() - 8);
+        QCOMPARE(laidOut.shownText().marks().size(), std::size_t(2));
+        // Ink outside the frames: the ellipsis, one run between them.
+        QVERIFY(!inkOutside.empty());
+        QVERIFY2(
+            inkOutside.back() - inkOutside.front() < QFontMetrics(form->KeyBox->font()).height(),
+            qPrintable(QString("ink outside the frames from %1 to %2").arg(inkOutside.front()).arg(inkOutside.back())));
+        QVERIFY(inkOutside.front() > frames[0].second && inkOutside.back() < frames[1].first);
+        // And each frame holds ink: its letters.
+        for (const auto& [first, last] : frames) {
+            bool holdsInk = false;
+            for (int x = first; x <= last; ++x) {
+                for (int y = 0; y < row.Image().height(); ++y) {
+                    holdsInk = holdsInk || inked(row.Image().pixel(x, y));
+                }
+            }
+            QVERIFY2(holdsInk, qPrintable(QString("the frame at %1-%2 is empty").arg(first).arg(last)));
+        }
+    }
+
     void copyKeepsTheRealText()
     {
         if (!HasKeyboard()) {
