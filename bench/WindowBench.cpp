@@ -196,7 +196,7 @@ std::vector<HardText> HardTexts()
         {"letters", Repeated("_ZN9Namespace5Class6methodEv", bytes)},
         {"spaces", "a" + std::string(bytes, ' ') + "b"},
         {"tabs", "a" + std::string(bytes, '\t') + "b"},
-        {"marks", Repeated(std::string("\0\x1B\xE2\x80\x8B\xC2\x85\xEF\xBB\xBF", 11), bytes)},
+        {"marks", Repeated(std::string_view("\0\x1B\xE2\x80\x8B\xC2\x85\xEF\xBB\xBF", 10), bytes)},
         {"mixed-directions", Repeated("abc " + hebrew + " 123 ", bytes)},
         {"combining-marks", "a" + Repeated("\xCC\x81", bytes)},
         {"marked-letters", Repeated("a\xCC\x81\xCC\xA3", bytes)},

@@ -362,6 +362,7 @@ private slots:
         }
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
         std::vector<QAccessible::Id> ids;
+        ids.reserve(lines);
         for (int row = 0; row < lines; ++row) {
             ids.push_back(QAccessible::uniqueId(list->child(row)));
         }
