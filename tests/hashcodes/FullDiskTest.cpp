@@ -82,7 +82,8 @@ protected:
         const SmallFileSystem probe(DiskSize());
         if (!probe.Made()) {
             GTEST_SKIP() << "no tmpfs of the test's own can be had here (" << probe.Refusal()
-                         << "): a user needs user namespaces, which a chroot or the system's settings refuse";
+                         << "); a user other than root needs a user namespace for one, which a chroot or the "
+                            "system's settings may refuse";
         }
     }
 

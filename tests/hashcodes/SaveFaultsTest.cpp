@@ -158,12 +158,14 @@ TEST_F(SaveFaults, RoomThatARefusedReservationGotIsGivenBack)
     // A file system that runs out part way may keep what it reserved past
     // the file's end (ext4 does): it is given back, and the file keeps its
     // time of last change as well as its bytes.
+    constexpr std::size_t partOfTheRoom = 64 * 1024;
+    ASSERT_GT(text.size(), partOfTheRoom);
     const fs::path path = folder.Path() / "codes.txt";
     WriteFileBytes(path, oldContents);
     struct stat before = {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     {
-        const faults::Scope scope({{Call::Fallocate, {Partly(256 * 1024, ENOSPC)}, Real()}});
+        const faults::Scope scope({{Call::Fallocate, {Partly(partOfTheRoom, ENOSPC)}, Real()}});
         EXPECT_NE(Failure(path, pieces), "");
     }
     struct stat after = {};
