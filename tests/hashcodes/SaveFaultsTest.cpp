@@ -158,7 +158,7 @@ TEST_F(SaveFaults, RoomThatARefusedReservationGotIsGivenBack)
     // A file system that runs out part way may keep what it reserved past
     // the file's end (ext4 does): it is given back, and the file keeps its
     // time of last change as well as its bytes.
-    constexpr std::size_t partOfTheRoom = 64 * 1024;
+    constexpr std::size_t partOfTheRoom = std::size_t{64} << 10;
     ASSERT_GT(text.size(), partOfTheRoom);
     const fs::path path = folder.Path() / "codes.txt";
     WriteFileBytes(path, oldContents);
