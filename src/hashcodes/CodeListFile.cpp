@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <numeric>
 #include <string>
 #include <system_error>
 
@@ -134,9 +135,11 @@ void Lock(int fd, const std::filesystem::path& path)
 
 // Writes the pieces in order, a batch of them per call: one call per piece
 // would cost the file system's per-write bookkeeping hundreds of times over.
-void WriteAll(int fd, std::span<const std::string_view> pieces)
+// Returns how many bytes went out: all of them, unless a write failed.
+std::size_t WriteAll(int fd, std::span<const std::string_view> pieces)
 {
     constexpr std::size_t batchSize = 256;
+    std::size_t total = 0;
     std::size_t next = 0;     // the first piece not yet written in full
     std::size_t written = 0;  // how much of it is
     while (next < pieces.size()) {
@@ -149,17 +152,18 @@ void WriteAll(int fd, std::span<const std::string_view> pieces)
             }
         }
         if (count == 0) {
-            return;
+            break;
         }
         const ssize_t result = ::writev(fd, batch.data(), static_cast<int>(count));
         if (result < 0 && errno == EINTR) {
             continue;
         }
         if (result <= 0) {
-            throw StreamWriteError();
+            break;
         }
         // Past what went out, which may end inside a piece.
         auto left = static_cast<std::size_t>(result);
+        total += left;
         while (left > 0) {
             const std::size_t unwritten = pieces[next].size() - written;
             if (left < unwritten) {
@@ -169,6 +173,60 @@ void WriteAll(int fd, std::span<const std::string_view> pieces)
             left -= unwritten;
             ++next;
             written = 0;
+        }
+    }
+    return total;
+}
+
+bool CannotReserve(int error)
+{
+    // EINVAL too: the call's own arguments are always valid here, so it is
+    // a file system that takes no reservation of this kind.
+    bool cannot = error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+#if ENOTSUP != EOPNOTSUPP  // one code on Linux, two on some systems
+    cannot = cannot || error == ENOTSUP;
+#endif
+    return cannot;
+}
+
+// Sets aside the disk's room for the whole text in the file, past its end
+// and without changing its size or its bytes, so that a disk or a quota that
+// cannot take the text fails the save here, with the file as it was. The
+// room stays the file's while the text goes over the old bytes, which is why
+// the file is cut only after the write: cutting it first would give the
+// room back. A file system or kernel that cannot reserve (NFS 3, FUSE, a
+// sandbox that hides the call) is written without.
+void ReserveRoom(int fd, const struct stat& before, std::size_t length, const std::filesystem::path& path)
+{
+    if (length == 0) {
+        return;
+    }
+    int result = 0;
+    do {
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    const int error = errno;
+    if (result == 0 || CannotReserve(error)) {
+        return;
+    }
+    // A reservation that fails part way may keep what it got past the end
+    // (ext4 does), which would leave the disk full: cutting the file at its
+    // own length gives that back, and its time of last change is put back.
+    struct stat after = {};
+    if (::fstat(fd, &after) == 0 && after.st_blocks > before.st_blocks && ::ftruncate(fd, before.st_size) == 0) {
+        const std::array<timespec, 2> times = {timespec{0, UTIME_OMIT}, before.st_mtim};
+        (void)::futimens(fd, times.data());
+    }
+    throw CannotCreate(path, error);
+}
+
+// The file ends where the text written ends: the old bytes past it go, and
+// after a failed write it holds what was written and nothing of the old.
+void CutAt(int fd, std::size_t length)
+{
+    while (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) {
+            throw StreamWriteError();
         }
     }
 }
@@ -199,10 +257,10 @@ void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::s
         throw CannotCreate(path, EINVAL);
     }
     // Opened for writing only, as a shell's > does: neither the lock nor the
-    // truncation needs read access. Opened without blocking, so that a FIFO
-    // with no reader fails with ENXIO instead of waiting for one. And opened
+    // writes need read access. Opened without blocking, so that a FIFO with
+    // no reader fails with ENXIO instead of waiting for one. And opened
     // without O_TRUNC: a file that someone else holds locked must be left
-    // exactly as it is, so it is emptied only once the lock is ours.
+    // exactly as it is, so it is changed only once the lock is ours.
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (file.Get() < 0) {
         throw CannotCreate(path, errno);
@@ -214,19 +272,30 @@ void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::s
         throw CannotCreate(path, errno);
     }
     Lock(file.Get(), path);
-    // Only a regular file has a length to cut and pages to sync; a device
-    // such as a terminal or /dev/full, or a pipe, is written to as it is.
+    // Only a regular file has room to reserve, a length to cut and pages to
+    // sync; a device such as a terminal or /dev/full, or a pipe, is written
+    // to as it is.
     struct stat status = {};
     if (::fstat(file.Get(), &status) != 0) {
         throw CannotCreate(path, errno);
     }
     const bool regular = S_ISREG(status.st_mode);
-    if (regular && ::ftruncate(file.Get(), 0) != 0) {
-        throw CannotCreate(path, errno);
+    const std::size_t length =
+        std::accumulate(pieces.begin(), pieces.end(), std::size_t{0},
+                        [](std::size_t sum, std::string_view piece) { return sum + piece.size(); });
+    if (regular) {
+        ReserveRoom(file.Get(), status, length, path);
     }
+    std::size_t written = 0;
     {
         const BrokenPipeGuard guard;
-        WriteAll(file.Get(), pieces);
+        written = WriteAll(file.Get(), pieces);
+    }
+    if (regular) {
+        CutAt(file.Get(), written);
+    }
+    if (written < length) {
+        throw StreamWriteError();
     }
     if (regular) {
         Sync(file.Get());

@@ -26,6 +26,7 @@ namespace {
 using faults::Call;
 using faults::Fail;
 using faults::Nothing;
+using faults::Partly;
 using faults::Plan;
 using faults::Real;
 using faults::Short;
@@ -37,7 +38,18 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t everything = std::string::npos;
 constexpr std::size_t untouched = everything - 1;  // the old contents, not emptied
-const std::string oldContents = "old contents";
+
+// Longer than what the failing writes get out, so that any of it left
+// behind shows.
+std::string OldContents()
+{
+    std::string old;
+    for (int i = 0; i < 400; ++i) {
+        old += "old line " + std::to_string(i) + "\r\n";
+    }
+    return old;
+}
+const std::string oldContents = OldContents();
 
 struct Case {
     const char* what;
@@ -119,10 +131,73 @@ TEST_F(SaveFaults, ShortAndInterruptedWritesStillWriteEveryByte)
     });
 }
 
+TEST_F(SaveFaults, NoRoomForTheTextChangesNothing)
+{
+    // The room for the whole text is reserved before the file changes; a
+    // reservation refused for any reason but the file system's lack of
+    // reservations leaves the old file as it was.
+    const std::string cannot = "Cannot create file \"" + (folder.Path() / "codes.txt").string() + "\". ";
+    Run({
+        {"no space", {{Call::Fallocate, {Fail(ENOSPC)}, Real()}}, cannot + "No space left on device", untouched},
+        {"the quota exceeded", {{Call::Fallocate, {Fail(EDQUOT)}, Real()}}, cannot + "Disk quota exceeded", untouched},
+        {"larger than the file system takes",
+         {{Call::Fallocate, {Fail(EFBIG)}, Real()}},
+         cannot + "File too large",
+         untouched},
+        {"an I/O error", {{Call::Fallocate, {Fail(EIO)}, Real()}}, cannot + "Input/output error", untouched},
+        {"no space after part of the room was had",
+         {{Call::Fallocate, {Partly(8192, ENOSPC)}, Real()}},
+         cannot + "No space left on device",
+         untouched},
+        {"interrupted, then reserved", {{Call::Fallocate, {Fail(EINTR), Fail(EINTR)}, Real()}}, "", everything},
+    });
+}
+
+TEST_F(SaveFaults, RoomThatARefusedReservationGotIsGivenBack)
+{
+    // A file system that runs out part way may keep what it reserved past
+    // the file's end (ext4 does): it is given back, and the file keeps its
+    // time of last change as well as its bytes.
+    constexpr std::size_t partOfTheRoom = std::size_t{64} << 10;
+    ASSERT_GT(text.size(), partOfTheRoom);
+    const fs::path path = folder.Path() / "codes.txt";
+    WriteFileBytes(path, oldContents);
+    struct stat before = {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    {
+        const faults::Scope scope({{Call::Fallocate, {Partly(partOfTheRoom, ENOSPC)}, Real()}});
+        EXPECT_NE(Failure(path, pieces), "");
+    }
+    struct stat after = {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_blocks, before.st_blocks);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(ReadFileBytes(path) == oldContents);
+}
+
+TEST_F(SaveFaults, WhereNothingCanBeReservedTheFileIsWrittenWithout)
+{
+    // A file system or kernel without reservations (NFS 3, FUSE, a sandbox
+    // that hides the call) still takes the save; a full disk then shows at
+    // the write.
+    Run({
+        {"not supported by the file system", {{Call::Fallocate, {Fail(EOPNOTSUPP)}, Real()}}, "", everything},
+        {"no such call", {{Call::Fallocate, {Fail(ENOSYS)}, Real()}}, "", everything},
+        {"not this kind of reservation", {{Call::Fallocate, {Fail(EINVAL)}, Real()}}, "", everything},
+        {"no space at the write, with nothing reserved",
+         {{Call::Fallocate, {Fail(EOPNOTSUPP)}, Real()}, {Call::Writev, {Short(100), Fail(ENOSPC)}, Real()}},
+         "Stream write error",
+         100},
+    });
+}
+
 TEST_F(SaveFaults, FailedWritesAreStreamWriteErrorsAndKeepWhatWasWritten)
 {
+    // After the room was reserved a write can still fail (an I/O error):
+    // the file holds what was written of the text and nothing of the old.
     Run({
-        {"no space at once", {{Call::Writev, {Fail(ENOSPC)}, Real()}}, "Stream write error", 0},
+        {"an I/O error at once", {{Call::Writev, {Fail(EIO)}, Real()}}, "Stream write error", 0},
         {"an I/O error after short writes",
          {{Call::Writev, {Short(100), Short(23), Fail(EIO)}, Real()}},
          "Stream write error",
@@ -131,9 +206,11 @@ TEST_F(SaveFaults, FailedWritesAreStreamWriteErrorsAndKeepWhatWasWritten)
     });
 }
 
-TEST_F(SaveFaults, SyncAndCloseFailuresAreStreamWriteErrors)
+TEST_F(SaveFaults, CutSyncAndCloseFailuresAreStreamWriteErrors)
 {
     Run({
+        {"the cut fails", {{Call::Ftruncate, {Fail(EIO)}, Real()}}, "Stream write error", everything},
+        {"the cut interrupted, then done", {{Call::Ftruncate, {Fail(EINTR)}, Real()}}, "", everything},
         {"sync finds an I/O error", {{Call::Fsync, {Fail(EIO)}, Real()}}, "Stream write error", everything},
         {"sync finds the disk full", {{Call::Fsync, {Fail(ENOSPC)}, Real()}}, "Stream write error", everything},
         {"sync interrupted, then done", {{Call::Fsync, {Fail(EINTR), Fail(EINTR)}, Real()}}, "", everything},

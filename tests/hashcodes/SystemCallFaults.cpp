@@ -6,7 +6,9 @@
 #include <climits>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 namespace faults {
 
@@ -75,10 +77,15 @@ ssize_t __real_writev(int fd, const iovec* pieces, int count);
 int __real_fsync(int fd);
 int __real_close(int fd);
 int __real_flock(int fd, int operation);
+int __real_fallocate(int fd, int mode, off_t offset, off_t length);
+int __real_ftruncate(int fd, off_t length);
 
 ssize_t __wrap_writev(int fd, const iovec* pieces, int count)
 {
     const faults::Step step = faults::Next(Call::Writev);
+    if (step.before) {
+        step.before();
+    }
     if (step.error != 0) {
         errno = step.error;
         return -1;
@@ -127,6 +134,29 @@ int __wrap_flock(int fd, int operation)
         return -1;
     }
     return __real_flock(fd, operation);
+}
+
+int __wrap_fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    const faults::Step step = faults::Next(Call::Fallocate);
+    if (step.error != 0) {
+        if (step.limit < static_cast<std::size_t>(length)) {
+            (void)__real_fallocate(fd, mode, offset, static_cast<off_t>(step.limit));
+        }
+        errno = step.error;
+        return -1;
+    }
+    return __real_fallocate(fd, mode, offset, length);
+}
+
+int __wrap_ftruncate(int fd, off_t length)
+{
+    const faults::Step step = faults::Next(Call::Ftruncate);
+    if (step.error != 0) {
+        errno = step.error;
+        return -1;
+    }
+    return __real_ftruncate(fd, length);
 }
 
 }  // extern "C"

@@ -5,12 +5,13 @@
 // the one test program linked so. Unplanned calls go to the system.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <vector>
 
 namespace faults {
 
-enum class Call { Writev, Fsync, Close, Flock };
+enum class Call { Writev, Fsync, Close, Flock, Fallocate, Ftruncate };
 
 // What one call does instead of what the system would.
 struct Step {
@@ -18,9 +19,14 @@ struct Step {
     // first, as Linux does even when close fails.
     int error = 0;
     // writev: hand the system at most this many bytes (a short write).
+    // fallocate, with an error: reserve this much of the room for real
+    // first, as a file system that runs out part way does.
     std::size_t limit = std::numeric_limits<std::size_t>::max();
     // writev: write nothing and return 0.
     bool nothing = false;
+    // writev: run this first, as another program that does something to
+    // the disk meanwhile.
+    std::function<void()> before{};
 };
 
 inline Step Fail(int error)
@@ -30,6 +36,14 @@ inline Step Fail(int error)
 inline Step Short(std::size_t limit)
 {
     return {.limit = limit};
+}
+inline Step Partly(std::size_t limit, int error)
+{
+    return {.error = error, .limit = limit};
+}
+inline Step After(std::function<void()> before)
+{
+    return {.before = std::move(before)};
 }
 inline Step Nothing()
 {
