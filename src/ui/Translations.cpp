@@ -10,25 +10,31 @@ namespace ui {
 
 namespace {
 
-// The catalogue in the folder for the user's languages, owned by the
-// application once installed; nothing when the folder has none.
-void install(QCoreApplication& application, const QString& catalogue, const QString& folder)
+// The catalogue in the folder for the locale's languages, owned by the
+// application once installed; null when the folder has none.
+QTranslator* install(QCoreApplication& application, const QLocale& locale, const QString& catalogue,
+                     const QString& folder)
 {
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(), catalogue, QStringLiteral("_"), folder)) {
-        return;
+    if (!translator->load(locale, catalogue, QStringLiteral("_"), folder)) {
+        return nullptr;
     }
     translator->setParent(&application);
-    QCoreApplication::installTranslator(translator.release());
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
 }
 
 }  // namespace
 
 void installTranslations(QCoreApplication& application)
 {
-    install(application, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const QTranslator* qt =
+        install(application, QLocale(), QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (qt == nullptr) {
+        return;
+    }
     // Installed last, so asked first: it holds only the program's own texts.
-    install(application, QStringLiteral("tavrenne"), QStringLiteral(":/i18n"));
+    install(application, QLocale(qt->language()), QStringLiteral("tavrenne"), QStringLiteral(":/i18n"));
 }
 
 }  // namespace ui
