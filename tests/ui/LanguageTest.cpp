@@ -7,7 +7,10 @@
 // program has no catalogue of (Hebrew) keeps the program's own texts in
 // English, and Qt's catalogue turns the window right to left.
 
+#include "ui/Framework.h"
 #include "ui/Translations.h"
+
+#include "hashcodes/Error.h"
 
 #include "WindowDriver.h"
 
@@ -17,11 +20,13 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <map>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -33,17 +38,20 @@ struct Words {
     QString paste;
     QString editName;
     QString listName;
+    QString outOfMemory;
     Qt::LayoutDirection direction;
 };
 
 const std::map<QLocale::Language, Words> inLanguage = {
     {QLocale::German,
-     {"S&peichern", "Abbrechen", "&Kopieren", "Einf&\u00FCgen", "Zu hashender Text", "Hash-Codes", Qt::LeftToRight}},
+     {"S&peichern", "Abbrechen", "&Kopieren", "Einf&\u00FCgen", "Zu hashender Text", "Hash-Codes",
+      "Nicht gen\u00FCgend Arbeitsspeicher.", Qt::LeftToRight}},
     {QLocale::French,
-     {"&Enregistrer", "Annuler", "Cop&ier", "Co&ller", "Texte \u00E0 hacher", "Codes de hachage", Qt::LeftToRight}},
+     {"&Enregistrer", "Annuler", "Cop&ier", "Co&ller", "Texte \u00E0 hacher", "Codes de hachage",
+      "M\u00E9moire insuffisante.", Qt::LeftToRight}},
     {QLocale::Hebrew,
      {"&\u05E9\u05DE\u05D5\u05E8", "\u05D1\u05D9\u05D8\u05D5\u05DC", "\u05D4\u05E2&\u05EA\u05E7",
-      "\u05D4&\u05D3\u05D1\u05E7", "Text to hash", "Hash codes", Qt::RightToLeft}},
+      "\u05D4&\u05D3\u05D1\u05E7", "Text to hash", "Hash codes", "Out of memory.", Qt::RightToLeft}},
 };
 
 }  // namespace
@@ -127,6 +135,22 @@ private slots:
         // through it (ScreenReaderTest.py --german).
         QCOMPARE(QAccessible::queryAccessibleInterface(form->Edit1)->text(QAccessible::Name), words->editName);
         QCOMPARE(QAccessible::queryAccessibleInterface(form->KeyBox)->text(QAccessible::Name), words->listName);
+    }
+
+    void theErrorBoxReadsInTheLanguageButTheProgramsErrorsAsTheyAre()
+    {
+        const auto shown = [](auto fail) {
+            ModalDriver driver;
+            QString text;
+            driver.OnNext<QMessageBox>([&](QMessageBox* box) {
+                text = box->text();
+                ClickOk(box);
+            });
+            ui::reportingErrors(fail)();
+            return text;
+        };
+        QCOMPARE(shown([] { throw std::bad_alloc(); }), words->outOfMemory);
+        QCOMPARE(shown([] { throw hashcodes::Error("Stream write error"); }), QString("Stream write error."));
     }
 
     void theWindowReadsInTheLanguagesDirection()
