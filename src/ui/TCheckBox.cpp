@@ -19,7 +19,8 @@ int TCheckBox::uncoveredWidth() const
     }
     // A parent's children stand in their stacking order, the lowest first.
     const QObjectList& siblings = parent->children();
-    for (auto above = std::find(siblings.begin(), siblings.end(), this) + 1; above < siblings.end(); ++above) {
+    const auto self = std::find(siblings.begin(), siblings.end(), this);
+    for (auto above = self == siblings.end() ? self : self + 1; above != siblings.end(); ++above) {
         const auto* control = qobject_cast<const QWidget*>(*above);
         if (control == nullptr || control->isWindow() || control->isHidden()) {
             continue;
