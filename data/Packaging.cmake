@@ -43,9 +43,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # "Courier New" becomes Liberation Mono, of the same metrics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation, qt6-svg-plugins | libqt6svg6 (<< 6.7.2-5~)")
-# Qt's X11 platform plugin comes with libqt6gui6; this one runs the window
-# natively on a Wayland desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Qt's X11 platform plugin comes with libqt6gui6; qt6-wayland runs the window
+# natively on a Wayland desktop. qt6-translations-l10n has Qt's own texts (the
+# save dialog's, the context menus') in the user's language; without it they
+# are English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 # The time in the package is not the time it is made (data/PackageTime.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake)

@@ -845,9 +845,10 @@ QString accessibleLine(std::string_view line)
         appendBracketingMarks(given, QStringView(start).first(unitsOfFirst(start, accessibleEnds)));
         given += ellipsis;
         appendBracketingMarks(given, QStringView(end).last(unitsOfLast(end, accessibleEnds)));
-        given += QStringLiteral(" [") +
-                 QCoreApplication::translate("ui::TListBox", "%n characters", nullptr, static_cast<int>(characters)) +
-                 u']';
+        const auto count = static_cast<int>(characters);
+        //: The length of a long line, which a screen reader is given only the ends of.
+        const QString length = QCoreApplication::translate("ui::TListBox", "%n characters", "", count);
+        given += QStringLiteral(" [") + length + u']';
     }
     given += fromBytes(parts.code);
     return given;

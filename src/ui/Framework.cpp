@@ -7,9 +7,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QStyle>
 
 #include <exception>
 #include <new>
@@ -94,12 +96,41 @@ TForm::TForm(QWidget* parent) : QWidget(parent)
 bool TForm::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate && !hasBeenActive_) {
-        hasBeenActive_ = true;
-        emit activated();
-        focusFirstControl();
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (!hasBeenActive_) {
+            hasBeenActive_ = true;
+            emit activated();
+            focusFirstControl();
+        }
+        break;
+    case QEvent::Resize:
+    case QEvent::LayoutDirectionChange:
+        placeControls();
+        break;
+    default:
+        break;
     }
     return handled;
+}
+
+void TForm::keepStoredPlaces()
+{
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isWindow() && (layout() == nullptr || layout()->indexOf(control) < 0)) {
+            storedPlaces_.emplace_back(control, control->geometry());
+        }
+    }
+    placeControls();
+}
+
+void TForm::placeControls()
+{
+    for (const auto& [control, place] : storedPlaces_) {
+        if (control != nullptr) {
+            control->setGeometry(QStyle::visualRect(layoutDirection(), rect(), place));
+        }
+    }
 }
 
 void TForm::focusFirstControl()
@@ -144,6 +175,11 @@ bool TSaveDialog::execute()
     return true;
 }
 
+QString qtText(const char* context, const char* sourceText)
+{
+    return QCoreApplication::translate(context, sourceText);
+}
+
 std::string withFullStop(std::string_view message)
 {
     std::string shown(message);
@@ -186,11 +222,11 @@ void showCurrentError() noexcept
         try {
             throw;
         } catch (const std::bad_alloc&) {
-            showErrorBox("Out of memory");
+            showErrorBox(toBytes(QCoreApplication::translate("ErrorBox", "Out of memory")));
         } catch (const std::exception& error) {
             showErrorBox(error.what());
         } catch (...) {
-            showErrorBox("Unexpected error");
+            showErrorBox(toBytes(QCoreApplication::translate("ErrorBox", "Unexpected error")));
         }
     } catch (...) {
         // No memory left for the box: the event is lost, the program goes on.

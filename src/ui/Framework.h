@@ -7,18 +7,24 @@
 #include <QAccessible>
 #include <QLatin1String>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
 // The base of the program's forms: a window to assistive technology. It
 // emits activated() once, when it first becomes the active window, and then
-// gives the focus to its first control in tab order.
+// gives the focus to its first control in tab order. Its controls keep their
+// stored places in the form's layout direction: from the left edge left to
+// right, and mirrored, from the right edge, right to left, as a desktop in
+// Hebrew or Arabic lays a window out.
 class TForm : public QWidget {
     Q_OBJECT
 
@@ -30,11 +36,17 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // Takes the places the controls stand at, left to right, as their stored
+    // ones; called once, when they are placed. The form's layout, if it has
+    // one, places its own.
+    void keepStoredPlaces();
 
 private:
     void focusFirstControl();
+    void placeControls();
 
     bool hasBeenActive_ = false;
+    std::vector<std::pair<QPointer<QWidget>, QRect>> storedPlaces_;
 };
 
 // The save-file dialog, over Qt's own (not the desktop's native) file dialog:
@@ -55,6 +67,12 @@ public:
     // confirmed a file name; a cancelled or failed run leaves FileName alone.
     bool execute();
 };
+
+// A text that Qt's own widgets show too, in Qt's translation, so that the
+// program reads as Qt does where it shows the same: context is the class of
+// Qt's that shows it ("QLineEdit" for its context menu's "&Copy"). The
+// program's own catalogue leaves such texts to Qt's.
+QString qtText(const char* context, const char* sourceText);
 
 // The error box's text: a full stop follows a last character above "." in
 // byte order, as the framework's default error handling has it.

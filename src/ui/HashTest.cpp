@@ -45,6 +45,7 @@ TForm1::TForm1(QWidget* parent) : ui::TForm(parent)
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch();
     bottom->addWidget(KeyBox);
+    keepStoredPlaces();
 
     SaveDialog1.FileName = QStringLiteral("Hashcodes.txt");
 

@@ -307,7 +307,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     // action is known by its text, which the toolkit builds from the same
     // translation.
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    const QString pasteText = QLineEdit::tr("&Paste");
+    const QString pasteText = qtText("QLineEdit", "&Paste");
     for (QAction* action : menu->actions()) {
         if (action->text().section(QLatin1Char('\t'), 0, 0) == pasteText) {
             QObject::disconnect(action, &QAction::triggered, this, nullptr);

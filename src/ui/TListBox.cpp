@@ -2,6 +2,7 @@
 
 #include "hashcodes/LineSearch.h"
 #include "ui/CodeLineRow.h"
+#include "ui/Framework.h"
 #include "ui/TListBoxAccessible.h"
 #include "ui/TextBytes.h"
 
@@ -368,6 +369,7 @@ void TListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 void TListBox::announceEmptied()
 {
     if (items_->rowCount() == 0) {
+        //: Spoken when the list is emptied; %1 is the list's name, "Hash codes".
         announce(*this, tr("%1 empty").arg(accessibleName()));
     }
 }
@@ -494,8 +496,8 @@ void TListBox::focusInEvent(QFocusEvent* event)
     enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     enteringFocus_ = false;
-    QMetaObject::invokeMethod(
-        this, [this] { announceFocus(currentIndex()); }, Qt::QueuedConnection);
+    const auto announceCurrent = [this] { announceFocus(currentIndex()); };
+    QMetaObject::invokeMethod(this, announceCurrent, Qt::QueuedConnection);
 }
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)
@@ -517,7 +519,8 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event)
         }
     }
     QMenu menu(this);
-    QAction* copy = menu.addAction(tr("&Copy"), this, &TListBox::copySelection);
+    // In the words of the edit box's own menu.
+    QAction* copy = menu.addAction(qtText("QLineEdit", "&Copy"), this, &TListBox::copySelection);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selectionModel()->hasSelection());
     // Opened from the keyboard, the menu starts on its first entry, which a

@@ -1,4 +1,5 @@
 #include "ui/HashTest.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -136,6 +137,7 @@ int main(int argc, char* argv[])
     StartupMessages startup;
     QApplication application(argc, argv);
     startup.release();
+    ui::installTranslations(application);
     // Ties the window to its desktop entry and icon where the desktop asks
     // the program (Wayland) rather than the window's class.
     QGuiApplication::setDesktopFileName(desktopId.toString());

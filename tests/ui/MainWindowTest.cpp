@@ -14,15 +14,21 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -31,6 +37,52 @@ namespace fs = std::filesystem;
 using testing_support::ReadFileBytes;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFileBytes;
+
+namespace {
+
+// The columns and rows of an image that hold anything but the background,
+// its most common colour.
+QRect Inked(const QImage& image, QRgb background)
+{
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) {
+                inked |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return inked;
+}
+
+QRgb MostCommon(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    return std::max_element(counts.constKeyValueBegin(), counts.constKeyValueEnd(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Where the pattern is found in the image pixel for pixel.
+QList<QPoint> Found(const QImage& pattern, const QImage& image)
+{
+    QList<QPoint> found;
+    for (int top = 0; top + pattern.height() <= image.height(); ++top) {
+        for (int left = 0; left + pattern.width() <= image.width(); ++left) {
+            if (image.copy(left, top, pattern.width(), pattern.height()) == pattern) {
+                found.append(QPoint(left, top));
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -458,6 +510,115 @@ private slots:
         form->resize(400, 500);
         QCOMPARE(form->KeyBox->geometry(), QRect(0, 340, 400, 160));
         QCOMPARE(form->Button3->geometry(), QRect(8, 72, 75, 25));
+    }
+
+    void rightToLeftTheWindowIsMirroredWhole()
+    {
+        // As under -reverse, or in Hebrew: every control at its stored place
+        // read from the right edge, Clear still above the check box.
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto leftToRight = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        const std::pair<QWidget*, QRect> places[] = {
+            {form->Edit1, {4, 8, 217, 24}},   {form->Button1, {146, 40, 75, 25}}, {form->CheckBox1, {44, 40, 97, 17}},
+            {form->Button2, {2, 40, 75, 25}}, {form->KeyBox, {0, 104, 229, 160}}, {form->Button3, {146, 72, 75, 25}},
+        };
+        for (const auto& [control, place] : places) {
+            QCOMPARE(control->geometry(), place);
+            QCOMPARE(control->layoutDirection(), Qt::RightToLeft);
+        }
+        QCOMPARE(form->childAt(60, 45), form->Button2);
+        // They follow the right edge as the window grows, and the stored
+        // places come back left to right.
+        form->resize(400, 500);
+        QCOMPARE(form->Button3->geometry(), QRect(317, 72, 75, 25));
+        QCOMPARE(form->KeyBox->geometry(), QRect(0, 340, 400, 160));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(form->Button3->geometry(), QRect(8, 72, 75, 25));
+        QCOMPARE(form->CheckBox1->geometry(), QRect(88, 40, 97, 17));
+    }
+
+    void theCheckBoxReadsWholeInEveryStyleAndDirection_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        // The styles Debian ships (Adwaita's with adwaita-qt6), and any
+        // other this system has.
+        QStringList styles{"Fusion", "Windows", "Adwaita", "Adwaita-Dark"};
+        for (const QString& installed : QStyleFactory::keys()) {
+            if (!styles.contains(installed, Qt::CaseInsensitive)) {
+                styles.append(installed);
+            }
+        }
+        for (const QString& style : styles) {
+            QTest::addRow("%s, left to right", qPrintable(style)) << style << Qt::LeftToRight;
+            QTest::addRow("%s, right to left", qPrintable(style)) << style << Qt::RightToLeft;
+        }
+    }
+
+    void theCheckBoxReadsWholeInEveryStyleAndDirection()
+    {
+        QFETCH(QString, style);
+        QFETCH(Qt::LayoutDirection, direction);
+        const QString usual = QApplication::style()->name();
+        QStyle* theStyle = QStyleFactory::create(style);
+        QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
+        QApplication::setStyle(theStyle);
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([usual] {
+            QApplication::setStyle(usual);
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        QCoreApplication::processEvents();
+        QCheckBox* box = form->CheckBox1;
+        // What the check box draws, and the window as it shows, Clear over
+        // the check box's end.
+        const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = form->grab(box->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), shown.size());
+        const QRgb background = MostCommon(drawn);
+        int hidden = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                hidden += drawn.pixel(x, y) != background && shown.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+            }
+        }
+        QVERIFY2(hidden == 0, qPrintable(QString("%1 pixels of the check box lie under another control").arg(hidden)));
+        // The whole caption is among what it draws: the caption as the style
+        // writes it alone, found once. Styles place it right to left either
+        // at the right end of its room or at a whole pixel, whose glyphs
+        // differ where the caption's width is not whole: both are looked for.
+        QSet<int> captionAt;
+        QRect captionInk;
+        for (const Qt::LayoutDirection written : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QImage alone(200, box->height(), QImage::Format_RGB32);
+            alone.fill(background);
+            {
+                QPainter painter(&alone);
+                painter.setFont(box->font());
+                QStyleOptionButton option;
+                option.initFrom(box);
+                option.direction = written;
+                option.text = box->text();
+                option.rect = QRect(8, 0, 184, box->height());
+                box->style()->drawControl(QStyle::CE_CheckBoxLabel, &option, &painter, box);
+            }
+            const QRect ink = Inked(alone, background);
+            QVERIFY(!ink.isEmpty());
+            for (const QPoint& at : Found(alone.copy(ink), drawn)) {
+                captionAt.insert(at.x());
+                captionInk = QRect(at, ink.size());
+            }
+        }
+        QVERIFY2(captionAt.size() == 1, qPrintable(QString("the caption is found %1 times").arg(captionAt.size())));
+        // And so is the box, before the caption in the reading direction.
+        const int captionLeft = captionInk.left();
+        const int captionRight = captionInk.right() + 1;
+        const QRect leading = direction == Qt::LeftToRight
+                                  ? QRect(0, 0, captionLeft, drawn.height())
+                                  : QRect(captionRight, 0, drawn.width() - captionRight, drawn.height());
+        const QRect boxInk = Inked(drawn.copy(leading), background);
+        QVERIFY2(boxInk.width() >= 8 && boxInk.height() >= 8,
+                 qPrintable(QString("the box's ink is %1 x %2").arg(boxInk.width()).arg(boxInk.height())));
     }
 
     void storedFontsResolveToFacesThatFit()

@@ -12,7 +12,11 @@ and a long line, puts line breaks into the edit box through AT-SPI, and
 reads the save dialog's name field; the program must not warn of stale
 objects meanwhile. Everything it started is ended on every path.
 
-Usage: ScreenReaderTest.py PROGRAM
+With --german, run in a German locale (tests/support/run-in-locale), it
+meets the window as a German user does instead: the controls' names and
+what is announced are German, the captions as they are.
+
+Usage: ScreenReaderTest.py [--german] PROGRAM
 """
 
 import ctypes
@@ -256,7 +260,7 @@ def do_action(accessible, action_name):
     check(action.doAction(names.index(action_name)), f"{action_name!r} on {accessible.name!r} failed")
 
 
-def run(program, env, started):
+def run(program, env, started, driving):
     start_x_server(started, env)
     start_session_bus(started, env)
     # What a desktop's accessibility setting does: the bus is started and
@@ -277,7 +281,7 @@ def run(program, env, started):
     program_log = open(os.path.join(env["HOME"], "program.log"), "w+")
     started.append(subprocess.Popen([program], env=program_env, stdout=program_log, stderr=subprocess.STDOUT))
     try:
-        drive(pyatspi, listener, program, env)
+        driving(pyatspi, listener, program, env)
         check(started[-1].poll() is None, f"the program ended on its own, with {started[-1].returncode}")
         check_no_stale_objects(program_log)
     except Failure:
@@ -417,6 +421,42 @@ def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
     listener.wait_until("the save dialog closed", lambda: not name_field())
 
 
+def focus_window(pyatspi, listener, env, edit_name):
+    """Gives the window the focus, which no window manager does here; its
+    edit box then has it. Gives a function that types keys."""
+
+    def keys(*names):
+        return lambda: subprocess.run(["xdotool", "key", "--delay", "30", *names], env=env, check=True,
+                                      timeout=STEP_SECONDS)
+
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavrenne$"], env=env,
+                            check=True, capture_output=True, text=True, timeout=STEP_SECONDS).stdout.split()[0]
+    listener.after(lambda: subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True,
+                                          timeout=STEP_SECONDS),
+                   focus_on(pyatspi.ROLE_TEXT, edit_name))
+    return keys
+
+
+def drive_in_german(pyatspi, listener, program, env):
+    """What a German user's screen reader reads: the controls by their German
+    names (the captions are the same in every language), a line added and
+    the list emptied announced, the latter in German."""
+    application = find_application(pyatspi, listener, os.path.basename(program))
+    frame = application.getChildAtIndex(0)
+    check(frame.name == "Tavrenne", f"the window is called {frame.name!r}")
+    control(frame, pyatspi.ROLE_TEXT, "Zu hashender Text")
+    clear = control(frame, pyatspi.ROLE_PUSH_BUTTON, "Clear")
+    listbox = control(frame, pyatspi.ROLE_LIST, "Hash-Codes")
+    announcements = Announcements(pyatspi)
+    keys = focus_window(pyatspi, listener, env, "Zu hashender Text")
+    keys("ctrl+a", "a", "Return")()
+    listener.wait_until("the announcement of the line", lambda: "a = $00000061" in announcements.heard)
+    do_action(clear, "Press")
+    listener.wait_until("an empty list", lambda: listbox.childCount == 0)
+    listener.wait_until(f"the announcement that the list is empty, in German; heard {announcements.heard}",
+                        lambda: "Hash-Codes leer" in announcements.heard)
+
+
 def drive(pyatspi, listener, program, env):
 
     application = find_application(pyatspi, listener, os.path.basename(program))
@@ -433,16 +473,7 @@ def drive(pyatspi, listener, program, env):
     check("manages descendants" in states(listbox, pyatspi), f"the list's states: {states(listbox, pyatspi)}")
     check(listbox.childCount == 0, "the list does not start empty")
 
-    def keys(*names):
-        return lambda: subprocess.run(["xdotool", "key", "--delay", "30", *names], env=env, check=True,
-                                      timeout=STEP_SECONDS)
-
-    # No window manager runs here to give the window the focus.
-    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavrenne$"], env=env,
-                            check=True, capture_output=True, text=True, timeout=STEP_SECONDS).stdout.split()[0]
-    listener.after(lambda: subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True,
-                                          timeout=STEP_SECONDS),
-                   focus_on(pyatspi.ROLE_TEXT, "Text to hash"))
+    keys = focus_window(pyatspi, listener, env, "Text to hash")
 
     # Lines typed into the edit box are announced as the list's new children.
     for text in ["b", "a", "c"]:
@@ -542,20 +573,32 @@ def run_within(seconds, started, home, body, closing=lambda: None):
 
 
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    german = arguments[:1] == ["--german"]
+    if german:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    program = os.path.abspath(sys.argv[1])
+    program = os.path.abspath(arguments[0])
     become_subreaper()
     started = []
-    home, env = private_session("tavrenne-screen-reader-")
+    if german:
+        # The locale run-in-locale made and named.
+        home, env = private_session("tavrenne-screen-reader-")
+    else:
+        # The English names, whatever the caller's language.
+        home, env = private_session("tavrenne-screen-reader-", unset=("LANGUAGE",))
+        env["LC_ALL"] = "C.UTF-8"
 
     def body():
-        run(program, env, started)
+        run(program, env, started, drive_in_german if german else drive)
         return 0
 
     status = run_within(WHOLE_SECONDS, started, home, body)
-    if status == 0:
+    if status == 0 and german:
+        print("PASS: the controls' names and the announcement of Clear in German, the captions as they are")
+    elif status == 0:
         print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
               "and lines above the others read by a caching client, Clear, lines with marks and a long line as given, "
               "line breaks through AT-SPI kept out, and the save dialog's name field read whole, with no stale object")

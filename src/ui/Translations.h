@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoreApplication>
+
+namespace ui {
+
+// Puts the application in the user's language: Qt's own texts from Qt's
+// "qtbase" catalogue in Qt's translations folder (where Debian's
+// qt6-translations-l10n puts it), looked for in the languages of the user's
+// locale in turn, and the program's own, from the catalogue built into it, in
+// the language of Qt's. A language without a catalogue stays English, and so
+// does everything where Qt's catalogues are not installed: the window never
+// mixes two languages. Qt's catalogue also gives the layout direction (right
+// to left for Hebrew or Arabic), which the window follows. Called before any
+// window is made, so that every text is made translated.
+void installTranslations(QCoreApplication& application);
+
+}  // namespace ui
