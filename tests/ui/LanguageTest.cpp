@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -40,18 +41,21 @@ struct Words {
     QString listName;
     QString outOfMemory;
     Qt::LayoutDirection direction;
+    // What a screen reader is given of the length of a long line.
+    QString length;
 };
 
 const std::map<QLocale::Language, Words> inLanguage = {
     {QLocale::German,
      {"S&peichern", "Abbrechen", "&Kopieren", "Einf&\u00FCgen", "Zu hashender Text", "Hash-Codes",
-      "Nicht gen\u00FCgend Arbeitsspeicher.", Qt::LeftToRight}},
+      "Nicht gen\u00FCgend Arbeitsspeicher.", Qt::LeftToRight, "[200 Zeichen]"}},
     {QLocale::French,
      {"&Enregistrer", "Annuler", "Cop&ier", "Co&ller", "Texte \u00E0 hacher", "Codes de hachage",
-      "M\u00E9moire insuffisante.", Qt::LeftToRight}},
+      "M\u00E9moire insuffisante.", Qt::LeftToRight, "[200 caract\u00E8res]"}},
     {QLocale::Hebrew,
      {"&\u05E9\u05DE\u05D5\u05E8", "\u05D1\u05D9\u05D8\u05D5\u05DC", "\u05D4\u05E2&\u05EA\u05E7",
-      "\u05D4&\u05D3\u05D1\u05E7", "Text to hash", "Hash codes", "Out of memory.", Qt::RightToLeft}},
+      "\u05D4&\u05D3\u05D1\u05E7", "Text to hash", "Hash codes", "Out of memory.", Qt::RightToLeft,
+      "[200 characters]"}},
 };
 
 }  // namespace
@@ -135,6 +139,9 @@ private slots:
         // through it (ScreenReaderTest.py --german).
         QCOMPARE(QAccessible::queryAccessibleInterface(form->Edit1)->text(QAccessible::Name), words->editName);
         QCOMPARE(QAccessible::queryAccessibleInterface(form->KeyBox)->text(QAccessible::Name), words->listName);
+        form->KeyBox->Items().AddCodeLine(std::string(200, 'x') + " = $00000000");
+        const QString line = QAccessible::queryAccessibleInterface(form->KeyBox)->child(0)->text(QAccessible::Name);
+        QVERIFY2(line.endsWith(words->length + " = $00000000"), qPrintable(line));
     }
 
     void theErrorBoxReadsInTheLanguageButTheProgramsErrorsAsTheyAre()
