@@ -437,6 +437,9 @@ constexpr std::size_t toolTipHeldBytes = 1024;
 
 constexpr QChar rightToLeftIsolate = u'\u2067';
 
+// What sets a tooltip's marks side by side apart: a thin space.
+constexpr QChar markSpace = u'\u2009';
+
 // The tooltip's lines: pieces of a text, each as wide as the screen at most.
 class ToolTipLines {
 public:
@@ -449,7 +452,8 @@ public:
         const std::vector<qsizetype> cuts = text.cuts(0, text.size());
         qreal taken = firstLineTaken;
         for (std::size_t next = 1; next < cuts.size(); ++next) {
-            const qreal character = widthOf(text.shown().mid(cuts[next - 1], cuts[next] - cuts[next - 1]));
+            const QString piece = text.shown().mid(cuts[next - 1], cuts[next] - cuts[next - 1]);
+            const qreal character = widthOf(piece) + (piece.startsWith(leftToRightIsolate) ? widthOf(markSpace) : 0);
             if (taken + character > width_ && cuts[next - 1] > starts.back()) {
                 starts.push_back(cuts[next - 1]);
                 taken = 0;
@@ -490,6 +494,11 @@ QString richText(const MarkedText& text, qsizetype from, qsizetype to, const QSt
     for (const MarkedText::Mark& mark : text.marks()) {
         if (mark.start < from || mark.start >= to) {
             continue;
+        }
+        // Marks side by side are set apart, as the row frames each.
+        if (done > from && mark.start - done == 2) {
+            rich += QString(text.shown()[done]) + markSpace + text.shown()[done + 1];
+            done = mark.start;
         }
         rich += text.shown().mid(done, mark.start - done).toHtmlEscaped();
         rich +=
