@@ -642,7 +642,9 @@ private slots:
         // The text's start shows, and where the whole fits, all of it in
         // order between the breaks.
         QString plain = QTextDocumentFragment::fromHtml(tip).toPlainText();
+        // The line breaks, and the thin spaces that set marks side by side apart.
         plain.remove(QChar(u'\n'));
+        plain.remove(QChar(u'\u2009'));
         const QString shown = WithMarks(Text(text));
         QVERIFY2(plain.contains(shown.left(20)), qPrintable(plain.left(100)));
         QCOMPARE(plain.contains(shown + QChar(popDirectionalIsolate)), whole);
