@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -33,6 +34,14 @@ private:
 // that the ones compared share the machine's ups and downs, and only their
 // aggregates printed; arguments given on the command line win.
 void RunBenchmarks(int argc, char** argv, MedianCollector& collector);
+
+// Registers a benchmark under a name made at run time. Google Benchmark 1.7
+// (Debian 12's) takes the name as a C string, later versions a std::string.
+template <typename Function>
+benchmark::internal::Benchmark* Register(const std::string& name, Function function)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), std::move(function));  // NOLINT(*-redundant-string-cstr)
+}
 
 // Heap bytes in use now as malloc counts them: its chunks, headers and
 // rounding included, and the blocks it maps on its own.

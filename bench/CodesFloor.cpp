@@ -58,7 +58,12 @@ int main()
         size += static_cast<std::size_t>(got);
         if (size == capacity) {
             capacity *= 2;
-            input = static_cast<unsigned char*>(std::realloc(input, capacity));
+            auto* const grown = static_cast<unsigned char*>(std::realloc(input, capacity));
+            if (grown == nullptr) {
+                std::free(input);
+                return 1;
+            }
+            input = grown;
         }
     }
 

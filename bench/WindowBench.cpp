@@ -316,29 +316,25 @@ int main(int argc, char** argv)
             benchmark::DoNotOptimize(bigList->child(row));
         }
     };
-    std::size_t heapBeforeReading = bench::HeapInUse();
+    const std::size_t heapBeforeReading = bench::HeapInUse();
     readEveryLine();
-    const std::size_t itemsHeap = bench::HeapInUse() - std::min(heapBeforeReading, bench::HeapInUse());
+    const std::size_t heapAfterReading = bench::HeapInUse();
+    const std::size_t itemsHeap = heapAfterReading - std::min(heapBeforeReading, heapAfterReading);
+    const std::function<void()> nothingAfter = [] {};
     for (const auto& [where, prefix] : {std::pair("first", "0"), std::pair("last", "~")}) {
         const std::string sorting = prefix;
-        benchmark::RegisterBenchmark(("window/get-code/1M-lines/client/" + std::string(where)).c_str(),
-                                     [&, sorting](benchmark::State& state) {
-                                         withClient([&] {
-                                             GetCode(
-                                                 state, big, [] {}, sorting);
-                                         });
-                                     })
+        const auto attached = [&, sorting](benchmark::State& state) {
+            withClient([&] { GetCode(state, big, nothingAfter, sorting); });
+        };
+        const auto afterReading = [&, sorting](benchmark::State& state) {
+            readEveryLine();
+            withClient([&] { GetCode(state, big, nothingAfter, sorting); });
+        };
+        bench::Register("window/get-code/1M-lines/client/" + std::string(where), attached)
             ->Iterations(50)
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("window/get-code/1M-lines/client-read-all/" + std::string(where)).c_str(),
-                                     [&, sorting](benchmark::State& state) {
-                                         readEveryLine();
-                                         withClient([&] {
-                                             GetCode(
-                                                 state, big, [] {}, sorting);
-                                         });
-                                     })
+        bench::Register("window/get-code/1M-lines/client-read-all/" + std::string(where), afterReading)
             ->Iterations(50)
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
@@ -350,31 +346,22 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<TForm1>> hardForms;
     const QFont rowFont = small.KeyBox->font();
     const int rowWidth = small.KeyBox->viewport()->width() - 8;
+    const QSize screen = small.screen()->availableGeometry().size();
     for (const HardText& hard : hardTexts) {
         const std::string line = hashcodes::CodeLine(hard.text);
-        benchmark::RegisterBenchmark(("window/row/layout/" + hard.name).c_str(),
-                                     [line, rowFont, rowWidth](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             const ui::CodeLineLayout row(line, rowFont, rowWidth);
-                                             benchmark::DoNotOptimize(row.codeLeft());
-                                         }
-                                     })
-            ->Iterations(20)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        const QSize screen = small.screen()->availableGeometry().size();
-        benchmark::RegisterBenchmark(("window/row/tooltip/" + hard.name).c_str(),
-                                     [line, rowFont, rowWidth, screen](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             const ui::CodeLineLayout row(line, rowFont, rowWidth);
-                                             QString tip = ui::codeLineToolTip(line, QToolTip::palette(),
-                                                                               QToolTip::font(), screen);
-                                             benchmark::DoNotOptimize(tip);
-                                         }
-                                     })
-            ->Iterations(20)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
+        const auto layOut = [line, rowFont, rowWidth](benchmark::State& state) {
+            for (auto _ : state) {
+                const ui::CodeLineLayout row(line, rowFont, rowWidth);
+                benchmark::DoNotOptimize(row.codeLeft());
+            }
+        };
+        const auto toolTip = [line, rowFont, rowWidth, screen](benchmark::State& state) {
+            for (auto _ : state) {
+                const ui::CodeLineLayout row(line, rowFont, rowWidth);
+                QString tip = ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen);
+                benchmark::DoNotOptimize(tip);
+            }
+        };
         auto& form = hardForms.emplace_back(std::make_unique<TForm1>());
         Show(*form);
         for (char last = 'a'; last < 'a' + 10; ++last) {
@@ -382,12 +369,20 @@ int main(int argc, char** argv)
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QWidget* viewport = form->KeyBox->viewport();
-        benchmark::RegisterBenchmark(("window/row/repaint-10/" + hard.name).c_str(),
-                                     [viewport](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             viewport->repaint();
-                                         }
-                                     })
+        const auto repaint = [viewport](benchmark::State& state) {
+            for (auto _ : state) {
+                viewport->repaint();
+            }
+        };
+        bench::Register("window/row/layout/" + hard.name, layOut)
+            ->Iterations(20)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        bench::Register("window/row/tooltip/" + hard.name, toolTip)
+            ->Iterations(20)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        bench::Register("window/row/repaint-10/" + hard.name, repaint)
             ->Iterations(10)
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
