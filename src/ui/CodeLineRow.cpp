@@ -177,16 +177,24 @@ struct MarkStyle {
     qreal room = 1;
 };
 
+// How many code units the code point at a place takes: two for a surrogate
+// pair, else one; and the code point (a lone surrogate as itself).
+qsizetype unitsAt(QStringView text, qsizetype place)
+{
+    return text[place].isHighSurrogate() && place + 1 < text.size() && text[place + 1].isLowSurrogate() ? 2 : 1;
+}
+
+char32_t characterAt(QStringView text, qsizetype place)
+{
+    return unitsAt(text, place) == 2 ? QChar::surrogateToUcs4(text[place], text[place + 1]) : text[place].unicode();
+}
+
 // Whether the text's first strong letter reads right to left, its marked
 // characters aside, which show isolated as their marks.
 bool firstStrongIsRightToLeft(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t character = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
+    for (qsizetype i = 0; i < text.size(); i += unitsAt(text, i)) {
+        const char32_t character = characterAt(text, i);
         if (!visibleMark(character).empty()) {
             continue;
         }
@@ -208,7 +216,7 @@ qsizetype unitsOfFirst(QStringView text, qsizetype count)
 {
     qsizetype units = 0;
     for (; count > 0 && units < text.size(); --count) {
-        units += text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate() ? 2 : 1;
+        units += unitsAt(text, units);
     }
     return units;
 }
@@ -229,20 +237,13 @@ template <typename Plain, typename Marked>
 void splitAtMarks(QStringView text, Plain plain, Marked marked)
 {
     qsizetype run = 0;  // where the characters not yet handed on start
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t character = text[i].unicode();
-        qsizetype units = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        }
-        const std::string_view mark = visibleMark(character);
+    for (qsizetype i = 0; i < text.size(); i += unitsAt(text, i)) {
+        const std::string_view mark = visibleMark(characterAt(text, i));
         if (!mark.empty()) {
             plain(text.mid(run, i - run));
             marked(QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())));
-            run = i + units;
+            run = i + unitsAt(text, i);
         }
-        i += units - 1;
     }
     plain(text.mid(run));
 }
@@ -693,7 +694,12 @@ CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int wid
     code_ = Typesetter(font, Qt::LeftToRight).layOut(MarkedText(fromBytes(parts.code)));
     const int codeWidth = ceilToInt(lineAdvance(*code_));
     const int room = std::max(0, width - codeWidth);
-    TextEnd head = text.fittingStartOf(start, room);
+    // A text cut to its ends cannot show whole: only the others are fitted
+    // whole first.
+    TextEnd head;
+    if (!cut) {
+        head = text.fittingStartOf(start, room);
+    }
     if (!cut && head.whole && head.place == head.marked.size()) {
         shown_ = std::move(head.marked);
     } else {
