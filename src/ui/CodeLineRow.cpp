@@ -269,9 +269,13 @@ class Typesetter {
 public:
     Typesetter(const QFont& font, Qt::LayoutDirection direction) : font_(font), direction_(direction), marks_(font) {}
 
+    // How many code units it has laid out.
+    qsizetype unitsLaidOut() const noexcept { return unitsLaidOut_; }
+
     // One line of the text; with a width, the start of it that fits there.
     std::unique_ptr<QTextLayout> layOut(const MarkedText& text, qreal width = -1) const
     {
+        unitsLaidOut_ += text.size();
         auto layout = std::make_unique<QTextLayout>(text.shown(), font_);
         QTextOption option;
         option.setTextDirection(direction_);
@@ -409,6 +413,7 @@ private:
     QFont font_;
     Qt::LayoutDirection direction_;
     MarkStyle marks_;
+    mutable qsizetype unitsLaidOut_ = 0;
 };
 
 // From where to where a mark is drawn in the line: its letters, by the
@@ -691,7 +696,8 @@ CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int wid
     const QString end = cut ? fromBytes(utf8Suffix(parts.text, rowHeldBytes)) : start;
     const Typesetter text(font, firstStrongIsRightToLeft(start) ? Qt::RightToLeft : Qt::LeftToRight);
 
-    code_ = Typesetter(font, Qt::LeftToRight).layOut(MarkedText(fromBytes(parts.code)));
+    const Typesetter digits(font, Qt::LeftToRight);
+    code_ = digits.layOut(MarkedText(fromBytes(parts.code)));
     const int codeWidth = ceilToInt(lineAdvance(*code_));
     const int room = std::max(0, width - codeWidth);
     // A text cut to its ends cannot show whole: only the others are fitted
@@ -717,6 +723,7 @@ CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int wid
         }
     }
     text_ = text.layOut(shown_);
+    unitsLaidOut_ = text.unitsLaidOut() + digits.unitsLaidOut();
     textWidth_ = std::min(room, ceilToInt(lineAdvance(*text_)));
     codeLeft_ = width < codeWidth ? width - codeWidth : textWidth_;
 }

@@ -82,6 +82,9 @@ public:
     // Where the code starts, from the row's left; left of the row when the
     // row is narrower than the code, whose end is then what shows.
     int codeLeft() const noexcept { return codeLeft_; }
+    // How many code units were laid out to fit the row: its work, which the
+    // fitting keeps near what the row's width shows, whatever the text.
+    qsizetype unitsLaidOut() const noexcept { return unitsLaidOut_; }
     // The baseline of the row's text in an area of that height.
     int baseline(int height) const;
 
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<QTextLayout> code_;
     int textWidth_ = 0;
     int codeLeft_ = 0;
+    qsizetype unitsLaidOut_ = 0;
     bool elided_ = false;
 };
 

@@ -334,6 +334,37 @@ private slots:
         QVERIFY(wide.shownText().shown().size() > 40);
     }
 
+    void aRowsWorkIsBoundedWhateverItsText_data()
+    {
+        QTest::addColumn<std::string>("text");
+        const std::string technologist = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB";
+        QTest::newRow("a run of 8,000 spaces") << "a" + std::string(8000, ' ') + "b";
+        QTest::newRow("spaces after a word") << "word" + std::string(8000, ' ');
+        QTest::newRow("600 tabs") << "a" + std::string(600, '\t') + "b";
+        QTest::newRow("4,000 NULs") << std::string(4000, '\0');
+        QTest::newRow("mixed directions") << Repeated("abc " + hebrew + " 123 ", 8000);
+        QTest::newRow("a letter under 4,000 combining marks") << "a" + Repeated("\xCC\x81", 8000);
+        QTest::newRow("emoji sequences") << Repeated(technologist, 8000);
+        QTest::newRow("a 100,000-character line") << std::string(100'000, 'x');
+        QTest::newRow("16 MiB of spaces") << "a" + std::string(std::size_t{16} << 20, ' ') + "b";
+    }
+
+    void aRowsWorkIsBoundedWhateverItsText()
+    {
+        // Measured in code units laid out, beside letters of the same length.
+        QFETCH(std::string, text);
+        const std::string letters = Repeated("_ZN3foo3barEv", text.size());
+        for (const int width : {120, 229, 1260}) {
+            const ui::CodeLineLayout hard(hashcodes::CodeLine(text), form->KeyBox->font(), width);
+            const ui::CodeLineLayout plain(hashcodes::CodeLine(letters), form->KeyBox->font(), width);
+            QVERIFY2(hard.unitsLaidOut() <= 4 * plain.unitsLaidOut(),
+                     qPrintable(QString("%1 wide: %2 code units laid out, letters %3")
+                                    .arg(width)
+                                    .arg(hard.unitsLaidOut())
+                                    .arg(plain.unitsLaidOut())));
+        }
+    }
+
     void aRowThatFitsShowsItsWholeText()
     {
         for (const std::string& text : {"printf"s, hebrew + " 12", ""s, "a\tb"s, technologist}) {
