@@ -1,6 +1,7 @@
 #include "codes/LineReader.h"
 
 #include "hashcodes/Error.h"
+#include "hashcodes/RetryAfterSignal.h"
 #include "hashcodes/SystemMessage.h"
 
 #include <algorithm>
@@ -57,17 +58,13 @@ bool LineReader::Fill()
         capacity_ *= 2;
     }
     beforeRead_();
-    for (;;) {
-        const ssize_t result = ::read(fd_, buffer_.get() + filled_, capacity_ - filled_);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result < 0) {
-            throw hashcodes::Error("read error: " + hashcodes::SystemMessage(errno));
-        }
-        filled_ += static_cast<std::size_t>(result);
-        return result > 0;
+    const ssize_t result =
+        hashcodes::RetryAfterSignal([this] { return ::read(fd_, buffer_.get() + filled_, capacity_ - filled_); });
+    if (result < 0) {
+        throw hashcodes::Error("read error: " + hashcodes::SystemMessage(errno));
     }
+    filled_ += static_cast<std::size_t>(result);
+    return result > 0;
 }
 
 }  // namespace codes

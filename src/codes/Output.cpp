@@ -1,6 +1,7 @@
 #include "codes/Output.h"
 
 #include "hashcodes/Error.h"
+#include "hashcodes/RetryAfterSignal.h"
 #include "hashcodes/SystemMessage.h"
 
 #include <algorithm>
@@ -41,10 +42,8 @@ void Output::Flush()
 {
     std::size_t written = 0;
     while (written < size_) {
-        const ssize_t result = ::write(fd_, buffer_.get() + written, size_ - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t result =
+            hashcodes::RetryAfterSignal([&] { return ::write(fd_, buffer_.get() + written, size_ - written); });
         if (result < 0) {
             throw hashcodes::Error("write error: " + hashcodes::SystemMessage(errno));
         }

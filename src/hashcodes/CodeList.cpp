@@ -1,7 +1,7 @@
 #include "hashcodes/CodeList.h"
 
-#include "hashcodes/CodeListFile.h"
-#include "hashcodes/LineOrder.h"
+#include "hashcodes/LineSearch.h"
+#include "hashcodes/SaveFile.h"
 
 #include <new>
 #include <stdexcept>
@@ -10,18 +10,7 @@ namespace hashcodes {
 
 std::size_t CodeList::AddCodeLine(const std::string& line)
 {
-    // The first line that the new one precedes: it goes after every line
-    // equal to it.
-    std::size_t index = 0;
-    std::size_t end = lines_.Count();
-    while (index < end) {
-        const std::size_t middle = index + (end - index) / 2;
-        if (LinePrecedes(line, lines_.Line(middle))) {
-            end = middle;
-        } else {
-            index = middle + 1;
-        }
-    }
+    const std::size_t index = PlaceAfterEqualLines(*this, line);
     // Running out of memory, or past what the store's tables can hold, is no
     // room for the line.
     try {
@@ -45,7 +34,7 @@ void CodeList::SaveCodeLines(const std::filesystem::path& path) const
     // is made, and it is made before the file is touched, so running out of
     // memory here leaves whatever is on disk as it was.
     const std::vector<std::string_view> text = lines_.Text();
-    WriteCodeListFile(path, text);
+    SaveFile(path, text);
 }
 
 std::size_t CodeList::Count() const noexcept

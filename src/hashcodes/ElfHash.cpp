@@ -1,5 +1,7 @@
 #include "hashcodes/ElfHash.h"
 
+#include "hashcodes/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 
@@ -76,11 +78,7 @@ CodeLineParts SplitCodeLine(std::string_view line) noexcept
 std::string AsciiUpper(std::string_view text)
 {
     std::string upper(text);
-    for (char& byte : upper) {
-        if (byte >= 'a' && byte <= 'z') {
-            byte = static_cast<char>(byte - ('a' - 'A'));
-        }
-    }
+    std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpperByte);
     return upper;
 }
 

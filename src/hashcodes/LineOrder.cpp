@@ -1,5 +1,7 @@
 #include "hashcodes/LineOrder.h"
 
+#include "hashcodes/AsciiCase.h"
+
 #include <algorithm>
 
 namespace hashcodes {
@@ -8,8 +10,7 @@ namespace {
 
 unsigned char FoldedByte(char byte) noexcept
 {
-    const auto value = static_cast<unsigned char>(byte);
-    return (value >= 'A' && value <= 'Z') ? static_cast<unsigned char>(value + ('a' - 'A')) : value;
+    return static_cast<unsigned char>(AsciiLowerByte(byte));
 }
 
 // How the bytes the two texts have in common compare with the ASCII letters

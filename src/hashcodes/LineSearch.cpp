@@ -41,4 +41,9 @@ std::size_t FirstPlaceOf(const CodeList& list, std::string_view line)
     return PartitionPoint(list, 0, list.Count(), [line](std::string_view other) { return LinePrecedes(other, line); });
 }
 
+std::size_t PlaceAfterEqualLines(const CodeList& list, std::string_view line)
+{
+    return PartitionPoint(list, 0, list.Count(), [line](std::string_view other) { return !LinePrecedes(line, other); });
+}
+
 }  // namespace hashcodes

@@ -21,4 +21,8 @@ std::optional<std::size_t> NextLineStartingWith(const CodeList& list, std::strin
 // Found by binary search, as above.
 std::size_t FirstPlaceOf(const CodeList& list, std::string_view line);
 
+// Where a line added to the list goes: after every line equal to it, at the
+// first line that it precedes. Found by binary search, as above.
+std::size_t PlaceAfterEqualLines(const CodeList& list, std::string_view line);
+
 }  // namespace hashcodes

@@ -1,5 +1,6 @@
 #include "ui/Framework.h"
 
+#include "hashcodes/AsciiCase.h"
 #include "ui/TextBytes.h"
 
 #include <QAccessibleWidget>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QStyle>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -195,10 +197,8 @@ std::string titleFromExecutable(std::string_view executablePath)
     std::string_view name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
     name = name.substr(0, name.find('.'));
     std::string title(name);
-    for (std::size_t i = 1; i < title.size(); ++i) {
-        if (title[i] >= 'A' && title[i] <= 'Z') {
-            title[i] = static_cast<char>(title[i] + ('a' - 'A'));
-        }
+    if (!title.empty()) {
+        std::transform(title.begin() + 1, title.end(), title.begin() + 1, hashcodes::AsciiLowerByte);
     }
     return title;
 }

@@ -1,5 +1,5 @@
 #include "hashcodes/CodeList.h"
-#include "hashcodes/CodeListFile.h"
+#include "hashcodes/SaveFile.h"
 #include "hashcodes/ElfHash.h"
 
 #include "FifoReader.h"
@@ -396,9 +396,9 @@ TEST_F(SaveCodeLines, PiecesAreWrittenInOrderEmptyOnesIncluded)
     const std::vector<std::string_view> pieces(texts.begin(), texts.end());
     const fs::path path = folder.Path() / "pieces.txt";
     WriteFileBytes(path, std::string(expected.size() + 100, 'o'));
-    hashcodes::WriteCodeListFile(path, pieces);
+    hashcodes::SaveFile(path, pieces);
     EXPECT_TRUE(ReadFileBytes(path) == expected);
-    hashcodes::WriteCodeListFile(path, std::vector<std::string_view>{"", "", ""});
+    hashcodes::SaveFile(path, std::vector<std::string_view>{"", "", ""});
     EXPECT_EQ(fs::file_size(path), 0U);
 }
 

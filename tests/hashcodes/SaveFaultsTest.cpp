@@ -3,7 +3,7 @@
 // message, and the descriptor is closed on every path.
 
 #include "hashcodes/CodeList.h"
-#include "hashcodes/CodeListFile.h"
+#include "hashcodes/SaveFile.h"
 #include "hashcodes/ElfHash.h"
 
 #include "FifoReader.h"
@@ -66,7 +66,7 @@ long OpenDescriptors()
 std::string Failure(const fs::path& path, const std::vector<std::string_view>& pieces)
 {
     try {
-        hashcodes::WriteCodeListFile(path, pieces);
+        hashcodes::SaveFile(path, pieces);
     } catch (const hashcodes::Error& error) {
         return error.what();
     }

@@ -19,9 +19,9 @@ namespace hashcodes {
 // Error("Stream write error") when writing, cutting, syncing or closing
 // fails; after a failed write the file holds what was written of contents
 // and nothing of what it held.
-void WriteCodeListFile(const std::filesystem::path& path, std::string_view contents);
+void SaveFile(const std::filesystem::path& path, std::string_view contents);
 
 // The same, with the contents given as pieces written one after the other.
-void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::string_view> pieces);
+void SaveFile(const std::filesystem::path& path, std::span<const std::string_view> pieces);
 
 }  // namespace hashcodes

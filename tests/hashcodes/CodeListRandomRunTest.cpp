@@ -122,9 +122,9 @@ private:
     std::mt19937 random_;
 };
 
-class CodeListModel : public ::testing::TestWithParam<std::uint32_t> {};
+class CodeListRandomRuns : public ::testing::TestWithParam<std::uint32_t> {};
 
-TEST_P(CodeListModel, RandomRunsAgreeWithTheModel)
+TEST_P(CodeListRandomRuns, AgreeWithTheReferenceList)
 {
     const std::uint32_t seed = GetParam();
     const TemporaryFolder folder;
@@ -209,6 +209,6 @@ TEST_P(CodeListModel, RandomRunsAgreeWithTheModel)
     EXPECT_GT(emptySaves, 0) << "seed " << seed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CodeListModel, ::testing::Values(1U, 2U, 7U, 1234U, 20260101U, 20261222U, 4000000000U));
+INSTANTIATE_TEST_SUITE_P(Seeds, CodeListRandomRuns, ::testing::Values(1U, 2U, 7U, 1234U, 20260101U, 20261222U, 4000000000U));
 
 }  // namespace

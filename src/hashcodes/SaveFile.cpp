@@ -1,6 +1,7 @@
-#include "hashcodes/CodeListFile.h"
+#include "hashcodes/SaveFile.h"
 
 #include "hashcodes/Error.h"
+#include "hashcodes/RetryAfterSignal.h"
 #include "hashcodes/SystemMessage.h"
 
 #include <array>
@@ -154,10 +155,7 @@ std::size_t WriteAll(int fd, std::span<const std::string_view> pieces)
         if (count == 0) {
             break;
         }
-        const ssize_t result = ::writev(fd, batch.data(), static_cast<int>(count));
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t result = RetryAfterSignal([&] { return ::writev(fd, batch.data(), static_cast<int>(count)); });
         if (result <= 0) {
             break;
         }
@@ -201,10 +199,8 @@ void ReserveRoom(int fd, const struct stat& before, std::size_t length, const st
     if (length == 0) {
         return;
     }
-    int result = 0;
-    do {
-        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
+    const int result =
+        RetryAfterSignal([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)); });
     const int error = errno;
     if (result == 0 || CannotReserve(error)) {
         return;
@@ -224,10 +220,8 @@ void ReserveRoom(int fd, const struct stat& before, std::size_t length, const st
 // after a failed write it holds what was written and nothing of the old.
 void CutAt(int fd, std::size_t length)
 {
-    while (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
-        if (errno != EINTR) {
-            throw StreamWriteError();
-        }
+    if (RetryAfterSignal([&] { return ::ftruncate(fd, static_cast<off_t>(length)); }) != 0) {
+        throw StreamWriteError();
     }
 }
 
@@ -235,21 +229,19 @@ void CutAt(int fd, std::size_t length)
 // allocates late, a network file system) are reported here and nowhere else.
 void Sync(int fd)
 {
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR) {
-            throw StreamWriteError();
-        }
+    if (RetryAfterSignal([&] { return ::fsync(fd); }) != 0) {
+        throw StreamWriteError();
     }
 }
 
 }  // namespace
 
-void WriteCodeListFile(const std::filesystem::path& path, std::string_view contents)
+void SaveFile(const std::filesystem::path& path, std::string_view contents)
 {
-    WriteCodeListFile(path, std::span<const std::string_view>(&contents, 1));
+    SaveFile(path, std::span<const std::string_view>(&contents, 1));
 }
 
-void WriteCodeListFile(const std::filesystem::path& path, std::span<const std::string_view> pieces)
+void SaveFile(const std::filesystem::path& path, std::span<const std::string_view> pieces)
 {
     // The system reads a name up to its first NUL: the rest would be dropped
     // and another file replaced.
