@@ -1,6 +1,6 @@
 #include "hashcodes/CodeList.h"
-#include "hashcodes/SaveFile.h"
 #include "hashcodes/ElfHash.h"
+#include "hashcodes/SaveFile.h"
 
 #include "FifoReader.h"
 #include "FilePermissions.h"

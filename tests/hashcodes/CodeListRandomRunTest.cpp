@@ -209,6 +209,7 @@ TEST_P(CodeListRandomRuns, AgreeWithTheReferenceList)
     EXPECT_GT(emptySaves, 0) << "seed " << seed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CodeListRandomRuns, ::testing::Values(1U, 2U, 7U, 1234U, 20260101U, 20261222U, 4000000000U));
+INSTANTIATE_TEST_SUITE_P(Seeds, CodeListRandomRuns,
+                         ::testing::Values(1U, 2U, 7U, 1234U, 20260101U, 20261222U, 4000000000U));
 
 }  // namespace

@@ -3,8 +3,8 @@
 // message, and the descriptor is closed on every path.
 
 #include "hashcodes/CodeList.h"
-#include "hashcodes/SaveFile.h"
 #include "hashcodes/ElfHash.h"
+#include "hashcodes/SaveFile.h"
 
 #include "FifoReader.h"
 #include "SystemCallFaults.h"
