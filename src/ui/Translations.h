@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QString>
 
 namespace ui {
 
@@ -14,5 +15,8 @@ namespace ui {
 // to left for Hebrew or Arabic), which the window follows. Called before any
 // window is made, so that every text is made translated.
 void installTranslations(QCoreApplication& application);
+
+// The same with Qt's catalogues looked for in qtFolder.
+void installTranslations(QCoreApplication& application, const QString& qtFolder);
 
 }  // namespace ui
