@@ -9,7 +9,7 @@ namespace ui {
 // "qtbase" catalogue in Qt's translations folder (where Debian's
 // qt6-translations-l10n puts it), looked for in the languages of the user's
 // locale in turn, and the program's own, from the catalogue built into it, in
-// the language of Qt's. A language without a catalogue stays English, and so
+// the language Qt's was found for. A language without a catalogue stays English, and so
 // does everything where Qt's catalogues are not installed: the window never
 // mixes two languages. Qt's catalogue also gives the layout direction (right
 // to left for Hebrew or Arabic), which the window follows. Called before any
