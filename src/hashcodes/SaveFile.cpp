@@ -284,11 +284,11 @@ bool CheckRoom(int fd, const struct stat& before, std::size_t length, const std:
 
 // Empties the file for the text, which is written from its start: a save
 // that stops part way then leaves the start of the new list, never the new
-// list's start before the old one's end. A file that is empty already is
-// not cut: some file systems refuse a cut to the length that a file has.
-void Empty(int fd, const struct stat& before, const std::filesystem::path& path)
+// list's start before the old one's end. Only a file that has a length is
+// cut: some file systems (fusefat) refuse a cut to the length a file has.
+void Empty(int fd, const std::filesystem::path& path)
 {
-    if (before.st_size > 0 && RetryAfterSignal([&] { return ::ftruncate(fd, 0); }) != 0) {
+    if (RetryAfterSignal([&] { return ::ftruncate(fd, 0); }) != 0) {
         throw CannotCreate(path, errno);
     }
 }
@@ -377,11 +377,13 @@ void SaveFile(const std::filesystem::path& path, std::span<const std::string_vie
     bool reserves = false;
     if (regular) {
         reserves = CheckRoom(file.Get(), status, length, path);
-        Empty(file.Get(), status, path);
-        if (reserves && length > 0) {
-            ReserveEmptied(file.Get(), length);
-        }
+        // A file that was empty keeps the check's reservation; one that was
+        // cut lost it.
         if (status.st_size > 0) {
+            Empty(file.Get(), path);
+            if (reserves && length > 0) {
+                ReserveEmptied(file.Get(), length);
+            }
             reopened = Reopened(file.Get());
         }
     }
