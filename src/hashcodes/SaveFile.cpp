@@ -295,8 +295,9 @@ void Empty(int fd, const std::filesystem::path& path)
 
 // Reserves the room for the whole text in the emptied file, so that the
 // writes cannot run out of it. The room the check found was the old
-// file's: a file system that gives back what a cut freed only once it is
-// on the disk (btrfs, XFS) gets the cut synced and is asked again. Throws
+// file's: a file system that can use what a cut freed only once the cut is
+// on the disk (btrfs frees extents at its next commit) gets the cut synced
+// and is asked again. Throws
 // Error("Stream write error") with the reason when the room is gone all
 // the same (another program filled the disk since the check); the file is
 // empty then.
