@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Try 'tavrenne-codes --help' for more information.\n");
         return usageFailure;
     } catch (const hashcodes::Error& error) {
-        Complain(error.what());
+        Complain(error.WithReason().c_str());
     } catch (const std::bad_alloc&) {
         Complain(hashcodes::SystemMessage(ENOMEM).c_str());
     }
