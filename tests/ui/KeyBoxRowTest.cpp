@@ -23,11 +23,14 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -147,6 +150,49 @@ private:
 QString WithMarks(const QString& text)
 {
     return ui::MarkedText(text).shown();
+}
+
+// A tooltip's text laid out as its label lays it out: in the tooltip's
+// font, and where a character is not in it, in the font the machine falls
+// back on; broken into lines only where the text breaks it.
+std::unique_ptr<QTextDocument> LaidOut(const QString& tip)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(QToolTip::font());
+    document->setHtml(tip);
+    // Asking its size lays it out.
+    static_cast<void>(document->size());
+    return document;
+}
+
+// Where in a laid-out document's text a piece of it first is; -1 where it
+// is not.
+int PlaceOf(const QTextDocument& document, const QString& piece)
+{
+    const QTextCursor found = document.find(piece, 0, QTextDocument::FindCaseSensitively);
+    return found.isNull() ? -1 : found.selectionStart();
+}
+
+// Where the characters from a place of a laid-out document's text on are
+// drawn, from their leftmost glyph's left to their rightmost glyph's right.
+struct Extent {
+    qreal left = std::numeric_limits<qreal>::max();
+    qreal right = std::numeric_limits<qreal>::lowest();
+};
+
+Extent ExtentOf(const QTextDocument& document, int place, int length)
+{
+    Extent extent;
+    const QTextBlock block = document.findBlock(place);
+    for (const QGlyphRun& run : block.layout()->glyphRuns(place - block.position(), length)) {
+        const QList<QPointF> places = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype glyph = 0; glyph < places.size(); ++glyph) {
+            extent.left = std::min(extent.left, places[glyph].x());
+            extent.right = std::max(extent.right, places[glyph].x() + advances[glyph].x());
+        }
+    }
+    return extent;
 }
 
 // Texts in the scripts and with the characters a row must show rightly.
@@ -699,6 +745,67 @@ private slots:
         QVERIFY(plain.contains(QString("E") + QChar(popDirectionalIsolate)));
         QVERIFY(plain.contains(QChar(u'\u2026')));
         QVERIFY(plain.endsWith(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code)));
+    }
+
+    void aTooltipReadsInItsTextsDirectionWithTheCodeAfterIt_data()
+    {
+        // The text is the first piece, a space and the second; it reads in
+        // the direction of its first strong letter, each piece in its own.
+        QTest::addColumn<std::string>("first");
+        QTest::addColumn<std::string>("second");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("Latin") << "abc"s
+                               << "def"s << false;
+        QTest::newRow("Latin, then Hebrew") << "abc"s << hebrew << false;
+        QTest::newRow("Hebrew, then Latin") << hebrew << "abc"s << true;
+        QTest::newRow("Arabic, then digits") << arabic << "12"s << true;
+        QTest::newRow("digits, then Arabic") << "12"s << arabic << true;
+        QTest::newRow("Hebrew, then a mark") << hebrew << "\t"s << true;
+        QTest::newRow("a mark, then Hebrew") << "\t"s << hebrew << true;
+    }
+
+    void aTooltipReadsInItsTextsDirectionWithTheCodeAfterIt()
+    {
+        QFETCH(std::string, first);
+        QFETCH(std::string, second);
+        QFETCH(bool, rightToLeft);
+        const std::string text = first + " " + second;
+        const std::string line = hashcodes::CodeLine(text);
+        const auto shown =
+            LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), form->screen()->size()));
+        // A piece as it reads: its mark's letters, or itself.
+        const auto letters = [](const std::string& piece) {
+            QString marked = WithMarks(Text(piece));
+            marked.remove(QChar(u'\u2066')).remove(QChar(popDirectionalIsolate));
+            return marked;
+        };
+        const QString code = Text(hashcodes::SplitCodeLine(line).code);
+        const auto describe = [&](const QString& piece, const Extent& extent) {
+            return QString("\"%1\" from %2 to %3").arg(piece).arg(extent.left).arg(extent.right);
+        };
+        std::vector<Extent> pieces;
+        for (const QString& piece : {letters(first), letters(second), code}) {
+            const int place = PlaceOf(*shown, piece);
+            QVERIFY2(place >= 0, qPrintable(QString("\"%1\" is not shown").arg(piece)));
+            const auto length = static_cast<int>(piece.size());
+            const Extent extent = ExtentOf(*shown, place, length);
+            pieces.push_back(extent);
+            // Each piece in its own direction, character after character.
+            const Extent start = ExtentOf(*shown, place, 1);
+            const Extent end = ExtentOf(*shown, place + length - 1, 1);
+            const bool readsRightToLeft = start.left > end.left;
+            QVERIFY2(readsRightToLeft == piece.isRightToLeft(),
+                     qPrintable(QString("%1 reads %2: its start %3, its end %4")
+                                    .arg(describe(piece, extent), readsRightToLeft ? "right to left" : "left to right",
+                                         describe(piece.first(1), start), describe(piece.last(1), end))));
+        }
+        // The text's pieces in its direction; the code after both.
+        const Extent& before = rightToLeft ? pieces[1] : pieces[0];
+        const Extent& after = rightToLeft ? pieces[0] : pieces[1];
+        QVERIFY2(before.right <= after.left,
+                 qPrintable(QString("the text is not laid out %1").arg(rightToLeft ? "right to left" : "left to right")));
+        QVERIFY2(std::max(before.right, after.right) <= pieces[2].left,
+                 qPrintable("the code, " + describe(code, pieces[2]) + ", is not after the text"));
     }
 
     void aRowThatFitsHasNoTooltip()
