@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
@@ -30,6 +31,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -193,6 +195,88 @@ Extent ExtentOf(const QTextDocument& document, int place, int length)
         }
     }
     return extent;
+}
+
+// The height of a tooltip's first line, as its label lays it out.
+int FirstLineHeight(const QString& tip)
+{
+    const auto shown = LaidOut(tip);
+    return static_cast<int>(std::ceil(shown->firstBlock().layout()->lineAt(0).height()));
+}
+
+// The contrast of two colours as WCAG defines it, from 1 (the same
+// lightness) to 21 (black and white).
+double Contrast(QRgb one, QRgb other)
+{
+    const auto luminance = [](QRgb colour) {
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+    };
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The marks a tooltip shows, read from its pixels: the flat colour most of
+// it is in besides its own background; and on its first line (lineHeight
+// rows from the first that holds that colour), a box for each run of
+// columns that hold it: of a line of marks alone, a box for each mark,
+// which holds its letters.
+struct ShownMarks {
+    QRgb background = 0;
+    qsizetype pixels = 0;
+    std::vector<QRect> onFirstLine;
+};
+
+ShownMarks MarksIn(const QImage& tip, QRgb base, int lineHeight)
+{
+    ShownMarks marks;
+    QHash<QRgb, qsizetype> counts;
+    for (int y = 0; y < tip.height(); ++y) {
+        for (int x = 0; x < tip.width(); ++x) {
+            if (tip.pixel(x, y) != base) {
+                ++counts[tip.pixel(x, y)];
+            }
+        }
+    }
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > marks.pixels) {
+            marks.background = count.key();
+            marks.pixels = count.value();
+        }
+    }
+    const auto held = [&](int x, int y) { return tip.pixel(x, y) == marks.background; };
+    const auto rowHolds = [&](int y) {
+        for (int x = 0; x < tip.width(); ++x) {
+            if (held(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int top = 0;
+    while (top < tip.height() && !rowHolds(top)) {
+        ++top;
+    }
+    const int bottom = std::min(tip.height(), top + lineHeight) - 1;
+    for (int x = 0; x < tip.width(); ++x) {
+        bool holds = false;
+        for (int y = top; y <= bottom && !holds; ++y) {
+            holds = held(x, y);
+        }
+        if (!holds) {
+            continue;
+        }
+        if (!marks.onFirstLine.empty() && marks.onFirstLine.back().right() == x - 1) {
+            marks.onFirstLine.back().setRight(x);
+        } else {
+            marks.onFirstLine.emplace_back(QPoint(x, top), QPoint(x, bottom));
+        }
+    }
+    return marks;
 }
 
 // Texts in the scripts and with the characters a row must show rightly.
@@ -806,6 +890,85 @@ private slots:
                  qPrintable(QString("the text is not laid out %1").arg(rightToLeft ? "right to left" : "left to right")));
         QVERIFY2(std::max(before.right, after.right) <= pieces[2].left,
                  qPrintable("the code, " + describe(code, pieces[2]) + ", is not after the text"));
+    }
+
+    // The tooltip of a row holding text alone: its text, and the pixels
+    // inside the frame the style draws around it.
+    std::pair<QString, QImage> ToolTipPixels(const std::string& text)
+    {
+        ShowAlone(text, 150);
+        const auto [tip, label] = ToolTipOfRow(0);
+        if (label == nullptr) {
+            return {};
+        }
+        const int frame = label->style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, label);
+        const QRect inside = label->rect().adjusted(frame, frame, -frame, -frame);
+        return {tip, label->grab(inside).toImage().convertToFormat(QImage::Format_RGB32)};
+    }
+
+    void aTooltipsMarksReadAgainstItsColours_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("light") << QColor(255, 255, 220) << QColor(0, 0, 0);
+        QTest::newRow("dark") << QColor(40, 40, 40) << QColor(230, 230, 230);
+        QTest::newRow("dark blue, yellow ink") << QColor(0, 0, 96) << QColor(255, 255, 0);
+    }
+
+    void aTooltipsMarksReadAgainstItsColours()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, ink);
+        const QPalette usual = QToolTip::palette();
+        const auto restore = qScopeGuard([usual] { QToolTip::setPalette(usual); });
+        QPalette colours = usual;
+        colours.setColor(QPalette::ToolTipBase, base);
+        colours.setColor(QPalette::ToolTipText, ink);
+        QToolTip::setPalette(colours);
+        // Marks alone: most of the tooltip is their background.
+        const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
+        QVERIFY2(!shown.isNull(), "no tooltip");
+        const ShownMarks marks = MarksIn(shown, base.rgb(), FirstLineHeight(tip));
+        QVERIFY2(4 * marks.pixels > qsizetype(shown.width()) * shown.height(),
+                 qPrintable(QString("the marks' background, %1, covers %2 of %3 x %4 pixels")
+                                .arg(QColor(marks.background).name())
+                                .arg(marks.pixels)
+                                .arg(shown.width())
+                                .arg(shown.height())));
+        // Set off from the tooltip's background, and each mark's letters
+        // readable on it.
+        const double setOff = Contrast(marks.background, base.rgb());
+        QVERIFY2(setOff >= 1.3, qPrintable(QString("the marks' background %1 on the tooltip's %2: contrast %3")
+                                               .arg(QColor(marks.background).name(), base.name())
+                                               .arg(setOff)));
+        QVERIFY(!marks.onFirstLine.empty());
+        for (const QRect& box : marks.onFirstLine) {
+            double letters = 1;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    letters = std::max(letters, Contrast(shown.pixel(x, y), marks.background));
+                }
+            }
+            QVERIFY2(letters >= 3, qPrintable(QString("the mark at %1, %2: its letters' contrast %3 on %4")
+                                                  .arg(box.left())
+                                                  .arg(box.top())
+                                                  .arg(letters)
+                                                  .arg(QColor(marks.background).name())));
+        }
+    }
+
+    void marksSideBySideInATooltipShowApart()
+    {
+        // Marks alone, each beside the next: on the first line, as many
+        // boxes of their background show as marks.
+        const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
+        QVERIFY2(!shown.isNull(), "no tooltip");
+        const ShownMarks marks =
+            MarksIn(shown, QToolTip::palette().color(QPalette::ToolTipBase).rgb(), FirstLineHeight(tip));
+        const QString firstLine = QTextDocumentFragment::fromHtml(tip).toPlainText().section(u'\n', 0, 0);
+        const auto marksOnIt = firstLine.count(QStringLiteral("SOH"));
+        QVERIFY2(marksOnIt > 1, qPrintable(firstLine));
+        QCOMPARE(qsizetype(marks.onFirstLine.size()), marksOnIt);
     }
 
     void aRowThatFitsHasNoTooltip()
