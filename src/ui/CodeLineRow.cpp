@@ -3,6 +3,7 @@
 #include "hashcodes/ElfHash.h"
 #include "ui/TextBytes.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
@@ -450,7 +451,9 @@ constexpr QChar markSpace = u'\u2009';
 // The tooltip's lines: pieces of a text, each as wide as the screen at most.
 class ToolTipLines {
 public:
-    ToolTipLines(const QFont& font, qreal width) : metrics_(font), width_(width) {}
+    ToolTipLines(const QFont& font, const QPaintDevice& device, qreal width) : metrics_(font, &device), width_(width)
+    {
+    }
 
     // Where each line of the text starts, filling lines between characters.
     std::vector<qsizetype> starts(const MarkedText& text, qreal firstLineTaken = 0)
@@ -539,11 +542,12 @@ struct ToolTipText {
 
     // The tooltip as rich text, its lines at most width wide by the font's
     // own sizes, and at most mostLines of them (at least 3); and how many.
-    std::pair<QString, std::size_t> inLines(const QFont& font, qreal width, std::size_t mostLines) const
+    std::pair<QString, std::size_t> inLines(const QFont& font, const QPaintDevice& device, qreal width,
+                                            std::size_t mostLines) const
     {
         const MarkedText& end = cut ? tail : head;
         const MarkedText dots(QStringView(&ellipsis, 1));
-        ToolTipLines lines(font, width);
+        ToolTipLines lines(font, device, width);
         std::vector<qsizetype> headStarts = lines.starts(head);
         std::vector<qsizetype> tailStarts = cut ? lines.starts(tail) : headStarts;
         const bool codeOnItsOwnLine = lines.lastTaken() + lines.widthOf(code) > lines.width();
@@ -850,7 +854,8 @@ void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& in
     painter.restore();
 }
 
-QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen)
+QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen,
+                        QPaintDevice& device)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
     const bool cut = parts.text.size() > 2 * toolTipHeldBytes;
@@ -863,12 +868,14 @@ QString codeLineToolTip(std::string_view line, const QPalette& colours, const QF
     };
 
     // The tooltip shows its text in a document as this one lays it out: in
-    // the tooltip's font and whichever fonts the machine falls back on for
-    // characters it lacks, whose lines may be taller or wider. Room for the
-    // tooltip's frame and margins is left on each side.
+    // the tooltip's font at the device's resolution, and whichever fonts the
+    // machine falls back on for characters it lacks, whose lines may be
+    // taller or wider. Room for the tooltip's frame and margins is left on
+    // each side.
     QTextDocument laidOut;
+    laidOut.documentLayout()->setPaintDevice(&device);
     laidOut.setDefaultFont(font);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(font, &device);
     const QSizeF room(screen.width() - 4 * metrics.height(), screen.height() - 2 * metrics.height());
     const qreal margins = 2 * laidOut.documentMargin();
     const qreal narrowest = metrics.averageCharWidth();
@@ -878,7 +885,7 @@ QString codeLineToolTip(std::string_view line, const QPalette& colours, const QF
     std::size_t mostLines =
         static_cast<std::size_t>(std::max<qreal>(3, std::floor((room.height() - margins) / metrics.lineSpacing())));
     for (;;) {
-        const auto [rich, lineCount] = text.inLines(font, width, mostLines);
+        const auto [rich, lineCount] = text.inLines(font, device, width, mostLines);
         laidOut.setHtml(rich);
         const QSizeF size = laidOut.size();
         const bool tooWide = size.width() > room.width() && width > narrowest;

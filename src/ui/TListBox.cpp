@@ -563,7 +563,8 @@ void TListBox::showToolTip(const QHelpEvent& event)
         const QScreen* screen = QGuiApplication::screenAt(event.globalPos());
         const QSize room = (screen != nullptr ? screen : this->screen())->availableGeometry().size();
         QToolTip::showText(event.globalPos(),
-                           codeLineToolTip(items_->line(index.row()), QToolTip::palette(), QToolTip::font(), room),
+                           codeLineToolTip(items_->line(index.row()), QToolTip::palette(), QToolTip::font(), room,
+                                           *viewport()),
                            viewport(), visualRect(index));
     } else {
         QToolTip::hideText();

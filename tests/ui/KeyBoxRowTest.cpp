@@ -12,7 +12,9 @@
 
 #include "WindowDriver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHelpEvent>
 #include <QImage>
@@ -23,8 +25,8 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
-#include <QTextDocument>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -154,12 +156,14 @@ QString WithMarks(const QString& text)
     return ui::MarkedText(text).shown();
 }
 
-// A tooltip's text laid out as its label lays it out: in the tooltip's
-// font, and where a character is not in it, in the font the machine falls
-// back on; broken into lines only where the text breaks it.
-std::unique_ptr<QTextDocument> LaidOut(const QString& tip)
+// A tooltip's text laid out as its label lays it out on a device: in the
+// tooltip's font at the device's resolution, and where a character is not in
+// it, in the font the machine falls back on; broken into lines only where
+// the text breaks it.
+std::unique_ptr<QTextDocument> LaidOut(const QString& tip, QPaintDevice& device)
 {
     auto document = std::make_unique<QTextDocument>();
+    document->documentLayout()->setPaintDevice(&device);
     document->setDefaultFont(QToolTip::font());
     document->setHtml(tip);
     // Asking its size lays it out.
@@ -198,9 +202,9 @@ Extent ExtentOf(const QTextDocument& document, int place, int length)
 }
 
 // The height of a tooltip's first line, as its label lays it out.
-int FirstLineHeight(const QString& tip)
+int FirstLineHeight(const QString& tip, QPaintDevice& device)
 {
-    const auto shown = LaidOut(tip);
+    const auto shown = LaidOut(tip, device);
     return static_cast<int>(std::ceil(shown->firstBlock().layout()->lineAt(0).height()));
 }
 
@@ -325,6 +329,9 @@ private:
     }
 
     QColor Ink() const { return form->KeyBox->palette().color(QPalette::Text); }
+
+    // What a tooltip is measured on: the list, on the window's screen.
+    QPaintDevice& Device() const { return *form->KeyBox->viewport(); }
 
     // For what needs the keyboard's focus or the clipboard; on X11 no
     // window manager activates the window.
@@ -812,23 +819,136 @@ private slots:
         QCOMPARE(plain.contains(QChar(u'\u2026')), !whole);
     }
 
+    void aTooltipTallerThanTheScreenShowsTheLinesEnds_data()
+    {
+        // Texts from S to E, on screens too small for them; the lines of
+        // some are taller than the tooltip's font's, in the fonts the
+        // machine falls back on.
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("2,000 marks, all held") << "S" + std::string(2000, '\x01') + "E" << QSize(400, 300);
+        QTest::newRow("100,000 marks, the ends held") << "S" + std::string(100'000, '\x01') + "E" << QSize(640, 1024);
+        QTest::newRow("Devanagari and marks") << "S" + Repeated(devanagari + "\t", 30'000) + "E" << QSize(640, 200);
+        QTest::newRow("emoji") << "S" + Repeated(technologist, 4'000) + "E" << QSize(300, 200);
+        QTest::newRow("Hebrew and digits") << "S" + Repeated(hebrew + " 12 ", 8'000) + "E" << QSize(300, 400);
+    }
+
     void aTooltipTallerThanTheScreenShowsTheLinesEnds()
     {
-        // 2,000 marks, all held, on a screen too small for them.
-        const std::string text = "S" + std::string(2000, '\x01') + "E";
-        const QSize screen(400, 300);
+        QFETCH(std::string, text);
+        QFETCH(QSize, screen);
         const QString tip =
-            ui::codeLineToolTip(hashcodes::CodeLine(text), QToolTip::palette(), QToolTip::font(), screen);
-        QTextDocument shown;
-        shown.setDefaultFont(QToolTip::font());
-        shown.setHtml(tip);
-        QVERIFY2(shown.size().width() <= screen.width() && shown.size().height() <= screen.height(),
-                 qPrintable(QString("%1 x %2").arg(shown.size().width()).arg(shown.size().height())));
-        const QString plain = shown.toPlainText();
+            ui::codeLineToolTip(hashcodes::CodeLine(text), QToolTip::palette(), QToolTip::font(), screen, Device());
+        const auto shown = LaidOut(tip, Device());
+        const QSizeF size = shown->size();
+        QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
+                 qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+        // The screen's room is used: no more than a few lines are left over.
+        QVERIFY2(size.height() > screen.height() / 2, qPrintable(QString::number(size.height())));
+        const QString plain = shown->toPlainText();
         QVERIFY(plain.contains("S"));
         QVERIFY(plain.contains(QString("E") + QChar(popDirectionalIsolate)));
         QVERIFY(plain.contains(QChar(u'\u2026')));
         QVERIFY(plain.endsWith(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code)));
+    }
+
+    void aTooltipIsNoWiderThanTheScreen_data()
+    {
+        QTest::addColumn<std::string>("text");
+        const std::pair<const char*, std::string> texts[] = {
+            {"names", Repeated("_ZN3foo3barEv", 2000)},
+            {"marks", std::string(600, '\x01')},
+            {"marks between letters", Repeated("ab\tc", 2000)},
+            {"Devanagari", Repeated(devanagari + " ", 2000)},
+            {"emoji", Repeated(technologist, 2000)},
+            {"Hebrew and digits", Repeated(hebrew + " 12 ", 2000)},
+            {"one long word", std::string(3000, 'W')},
+        };
+        for (const auto& [name, text] : texts) {
+            QTest::newRow(name) << text;
+        }
+    }
+
+    void aTooltipIsNoWiderThanTheScreen()
+    {
+        QFETCH(std::string, text);
+        const std::string line = hashcodes::CodeLine(text);
+        // What the tooltip's label adds to the width of its text laid out,
+        // read off the label that shows it on this screen.
+        ShowAlone(text, 150);
+        const auto [tip, label] = ToolTipOfRow(0);
+        QVERIFY2(label != nullptr, "no tooltip");
+        const int frame = label->width() - static_cast<int>(std::ceil(LaidOut(tip, *label)->size().width()));
+        QVERIFY2(frame >= 0 && frame < 16, qPrintable(QString("the label adds %1 pixels").arg(frame)));
+        // On screens of many widths, so that the lines end at every place a
+        // character may take.
+        for (int width = 240; width <= 1280; width += 31) {
+            const QSize screen(width, 1024);
+            const auto shown = LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
+            const int shownWidth = static_cast<int>(std::ceil(shown->size().width())) + frame;
+            // And its lines are broken where they are full, not before.
+            QVERIFY2(shownWidth <= width && shownWidth > width / 2,
+                     qPrintable(QString("%1 wide on a screen %2 wide").arg(shownWidth).arg(width)));
+        }
+    }
+
+    void aTooltipsCodeTakesALineOfItsOwnOnlyWhenTheLastIsFull()
+    {
+        // Texts of one letter, each a letter longer than the last, over
+        // three lines: the same number of letters on each full line, and
+        // the code after the last letter where it fits there.
+        const QSize screen(400, 1024);
+        qsizetype lettersOnAFullLine = 0;
+        bool sharedALine = false;
+        bool tookALine = false;
+        for (std::size_t length = 20; length <= 160; ++length) {
+            const std::string line = hashcodes::CodeLine(std::string(length, 'x'));
+            const auto shown = LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
+            const QTextBlock block = shown->firstBlock();
+            const QTextLayout& laidOut = *block.layout();
+            const auto textOf = [&](int index) {
+                const QTextLine inLayout = laidOut.lineAt(index);
+                return block.text().mid(inLayout.textStart(), inLayout.textLength());
+            };
+            const int lines = laidOut.lineCount();
+            const QString context = QString("%1 letters, line by line: \"%2\"")
+                                        .arg(length)
+                                        .arg(block.text().replace(QChar::LineSeparator, QStringLiteral("\" \"")));
+            QVERIFY2(lines >= 1 && textOf(lines - 1).endsWith(Text(hashcodes::SplitCodeLine(line).code)),
+                     qPrintable(context));
+            const bool ownLine = !textOf(lines - 1).contains(u'x');
+            const int lastText = ownLine ? lines - 2 : lines - 1;
+            for (int full = 0; full < lastText; ++full) {
+                const qsizetype letters = textOf(full).count(u'x');
+                if (lettersOnAFullLine == 0) {
+                    lettersOnAFullLine = letters;
+                }
+                QVERIFY2(letters == lettersOnAFullLine,
+                         qPrintable(QString("%1 on line %2, %3 on other full lines: %4")
+                                        .arg(letters)
+                                        .arg(full + 1)
+                                        .arg(lettersOnAFullLine)
+                                        .arg(context)));
+            }
+            if (lettersOnAFullLine == 0) {
+                continue;
+            }
+            // The letters and the code as they would be on one line, beside
+            // a full line of letters (which leaves less room than a letter).
+            const qreal letter = QFontMetricsF(QToolTip::font(), &Device()).horizontalAdvance(u'x');
+            const qreal fullLine = static_cast<qreal>(lettersOnAFullLine) * letter;
+            const qreal together = ownLine ? laidOut.lineAt(lastText).naturalTextWidth() +
+                                                 laidOut.lineAt(lines - 1).naturalTextWidth()
+                                           : laidOut.lineAt(lastText).naturalTextWidth();
+            if (ownLine) {
+                QVERIFY2(together > fullLine, qPrintable("the code would fit after the letters: " + context));
+            } else {
+                QVERIFY2(together < fullLine + letter, qPrintable("the code makes the line too long: " + context));
+            }
+            sharedALine = sharedALine || !ownLine;
+            tookALine = tookALine || ownLine;
+        }
+        QVERIFY(sharedALine && tookALine);
     }
 
     void aTooltipReadsInItsTextsDirectionWithTheCodeAfterIt_data()
@@ -856,7 +976,8 @@ private slots:
         const std::string text = first + " " + second;
         const std::string line = hashcodes::CodeLine(text);
         const auto shown =
-            LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), form->screen()->size()));
+            LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), form->screen()->size(), Device()),
+                    Device());
         // A piece as it reads: its mark's letters, or itself.
         const auto letters = [](const std::string& piece) {
             QString marked = WithMarks(Text(piece));
@@ -928,7 +1049,7 @@ private slots:
         // Marks alone: most of the tooltip is their background.
         const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
         QVERIFY2(!shown.isNull(), "no tooltip");
-        const ShownMarks marks = MarksIn(shown, base.rgb(), FirstLineHeight(tip));
+        const ShownMarks marks = MarksIn(shown, base.rgb(), FirstLineHeight(tip, Device()));
         QVERIFY2(4 * marks.pixels > qsizetype(shown.width()) * shown.height(),
                  qPrintable(QString("the marks' background, %1, covers %2 of %3 x %4 pixels")
                                 .arg(QColor(marks.background).name())
@@ -964,7 +1085,7 @@ private slots:
         const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
         QVERIFY2(!shown.isNull(), "no tooltip");
         const ShownMarks marks =
-            MarksIn(shown, QToolTip::palette().color(QPalette::ToolTipBase).rgb(), FirstLineHeight(tip));
+            MarksIn(shown, QToolTip::palette().color(QPalette::ToolTipBase).rgb(), FirstLineHeight(tip, Device()));
         const QString firstLine = QTextDocumentFragment::fromHtml(tip).toPlainText().section(u'\n', 0, 0);
         const auto marksOnIt = firstLine.count(QStringLiteral("SOH"));
         QVERIFY2(marksOnIt > 1, qPrintable(firstLine));
