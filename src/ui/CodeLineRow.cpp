@@ -451,9 +451,7 @@ constexpr QChar markSpace = u'\u2009';
 // The tooltip's lines: pieces of a text, each as wide as the screen at most.
 class ToolTipLines {
 public:
-    ToolTipLines(const QFont& font, const QPaintDevice& device, qreal width) : metrics_(font, &device), width_(width)
-    {
-    }
+    ToolTipLines(const QFont& font, const QPaintDevice& device, qreal width) : metrics_(font, &device), width_(width) {}
 
     // Where each line of the text starts, filling lines between characters.
     std::vector<qsizetype> starts(const MarkedText& text, qreal firstLineTaken = 0)

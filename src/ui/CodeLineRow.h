@@ -8,8 +8,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPalette>
 #include <QRect>
 #include <QSize>

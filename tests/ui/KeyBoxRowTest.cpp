@@ -26,8 +26,8 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QToolTip>
@@ -884,7 +884,8 @@ private slots:
         // character may take.
         for (int width = 240; width <= 1280; width += 31) {
             const QSize screen(width, 1024);
-            const auto shown = LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
+            const auto shown =
+                LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
             const int shownWidth = static_cast<int>(std::ceil(shown->size().width())) + frame;
             // And its lines are broken where they are full, not before.
             QVERIFY2(shownWidth <= width && shownWidth > width / 2,
@@ -903,7 +904,8 @@ private slots:
         bool tookALine = false;
         for (std::size_t length = 20; length <= 160; ++length) {
             const std::string line = hashcodes::CodeLine(std::string(length, 'x'));
-            const auto shown = LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
+            const auto shown =
+                LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
             const QTextBlock block = shown->firstBlock();
             const QTextLayout& laidOut = *block.layout();
             const auto textOf = [&](int index) {
@@ -923,12 +925,11 @@ private slots:
                 if (lettersOnAFullLine == 0) {
                     lettersOnAFullLine = letters;
                 }
-                QVERIFY2(letters == lettersOnAFullLine,
-                         qPrintable(QString("%1 on line %2, %3 on other full lines: %4")
-                                        .arg(letters)
-                                        .arg(full + 1)
-                                        .arg(lettersOnAFullLine)
-                                        .arg(context)));
+                QVERIFY2(letters == lettersOnAFullLine, qPrintable(QString("%1 on line %2, %3 on other full lines: %4")
+                                                                       .arg(letters)
+                                                                       .arg(full + 1)
+                                                                       .arg(lettersOnAFullLine)
+                                                                       .arg(context)));
             }
             if (lettersOnAFullLine == 0) {
                 continue;
@@ -937,9 +938,9 @@ private slots:
             // a full line of letters (which leaves less room than a letter).
             const qreal letter = QFontMetricsF(QToolTip::font(), &Device()).horizontalAdvance(u'x');
             const qreal fullLine = static_cast<qreal>(lettersOnAFullLine) * letter;
-            const qreal together = ownLine ? laidOut.lineAt(lastText).naturalTextWidth() +
-                                                 laidOut.lineAt(lines - 1).naturalTextWidth()
-                                           : laidOut.lineAt(lastText).naturalTextWidth();
+            const qreal together =
+                ownLine ? laidOut.lineAt(lastText).naturalTextWidth() + laidOut.lineAt(lines - 1).naturalTextWidth()
+                        : laidOut.lineAt(lastText).naturalTextWidth();
             if (ownLine) {
                 QVERIFY2(together > fullLine, qPrintable("the code would fit after the letters: " + context));
             } else {
@@ -1007,8 +1008,9 @@ private slots:
         // The text's pieces in its direction; the code after both.
         const Extent& before = rightToLeft ? pieces[1] : pieces[0];
         const Extent& after = rightToLeft ? pieces[0] : pieces[1];
-        QVERIFY2(before.right <= after.left,
-                 qPrintable(QString("the text is not laid out %1").arg(rightToLeft ? "right to left" : "left to right")));
+        QVERIFY2(
+            before.right <= after.left,
+            qPrintable(QString("the text is not laid out %1").arg(rightToLeft ? "right to left" : "left to right")));
         QVERIFY2(std::max(before.right, after.right) <= pieces[2].left,
                  qPrintable("the code, " + describe(code, pieces[2]) + ", is not after the text"));
     }
