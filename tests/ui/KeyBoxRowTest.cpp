@@ -844,7 +844,7 @@ private slots:
         QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
                  qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
         // The screen's room is used: no more than a few lines are left over.
-        QVERIFY2(size.height() > screen.height() / 2, qPrintable(QString::number(size.height())));
+        QVERIFY2(size.height() > screen.height() / 2.0, qPrintable(QString::number(size.height())));
         const QString plain = shown->toPlainText();
         QVERIFY(plain.contains("S"));
         QVERIFY(plain.contains(QString("E") + QChar(popDirectionalIsolate)));
