@@ -522,6 +522,45 @@ private slots:
         QVERIFY(std::abs(row.codeLeft() - (codeWidth / 2 - codeWidth)) <= 1);
     }
 
+    void whatARowDrawsStaysInItsRow_data()
+    {
+        // Texts whose glyphs, in the fonts the machine falls back on, reach
+        // above or below the list's font's line: vowel signs over the
+        // headline, emoji, accents on capitals, and marks, whose isolates
+        // come from the font with the tallest lines.
+        QTest::addColumn<std::string>("text");
+        QTest::newRow("Devanagari") << Repeated(devanagari + " \xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82 ", 60);
+        QTest::newRow("emoji") << Repeated(technologist + flag + " ", 60);
+        QTest::newRow("accents on capitals") << Repeated("\xC3\x85\xC3\x89\xCC\x88\xC7\xBA \xC8\xA8 ", 60);
+        QTest::newRow("marks and Hebrew") << Repeated("\t" + hebrew + "\x01", 60);
+        QTest::newRow("Arabic") << Repeated(arabic + " ", 60);
+    }
+
+    void whatARowDrawsStaysInItsRow()
+    {
+        // The text between two rows of plain lines (it sorts between them,
+        // after its "m"): those rows show as they do beside a plain line.
+        QFETCH(std::string, text);
+        const auto neighbours = [&](const std::string& between) {
+            form->KeyBox->Items().ClearCodeLines();
+            for (const std::string& line : {"!"s, "m" + between, "~"s}) {
+                form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(line));
+            }
+            QCoreApplication::processEvents();
+            // The whole list painted at once, as on the screen, where each
+            // row could draw on its neighbours.
+            const QImage list = form->KeyBox->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int height = form->KeyBox->fontMetrics().height();
+            return std::pair(list.copy(0, 0, list.width(), height), list.copy(0, 2 * height, list.width(), height));
+        };
+        const auto alone = neighbours("");
+        const auto beside = neighbours(text);
+        QVERIFY2(beside.first == alone.first, "the row above is drawn on");
+        QVERIFY2(beside.second == alone.second, "the row below is drawn on");
+        // And the row shows its text at all.
+        QVERIFY(Row(1).Inked().width() > form->KeyBox->viewport()->width() / 2);
+    }
+
     void marksStandWhereTheInvisibleCharactersAre_data()
     {
         QTest::addColumn<std::string>("text");
