@@ -878,7 +878,9 @@ QString codeLineToolTip(std::string_view line, const QPalette& colours, const QF
     const qreal margins = 2 * laidOut.documentMargin();
     const qreal narrowest = metrics.averageCharWidth();
     // The lines are first fitted by the font's own sizes, then measured as
-    // laid out, and fewer or narrower ones made while they do not fit.
+    // laid out, and fewer or narrower ones made while they do not fit: each
+    // turn makes them fewer or narrower, down to three or a character's
+    // width, so the turns end.
     qreal width = std::max(narrowest, room.width() - margins);
     std::size_t mostLines =
         static_cast<std::size_t>(std::max<qreal>(3, std::floor((room.height() - margins) / metrics.lineSpacing())));
