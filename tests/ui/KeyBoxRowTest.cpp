@@ -882,7 +882,7 @@ private slots:
         const QSizeF size = shown->size();
         QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
                  qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
-        // The screen's room is used: no more than a few lines are left over.
+        // And the room is used: more than half the screen's height.
         QVERIFY2(size.height() > screen.height() / 2.0, qPrintable(QString::number(size.height())));
         const QString plain = shown->toPlainText();
         QVERIFY(plain.contains("S"));
