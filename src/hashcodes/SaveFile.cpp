@@ -272,7 +272,8 @@ bool CheckRoom(int fd, const struct stat& before, std::size_t length, const std:
     // that it and the refused reservation changed (XFS's) are put back.
     struct stat after = {};
     if (::fstat(fd, &after) == 0 && after.st_blocks > before.st_blocks) {
-        (void)::ftruncate(fd, before.st_size);
+        // Where the cut fails, the room stays the file's until its next save.
+        [[maybe_unused]] const int givenBack = ::ftruncate(fd, before.st_size);
     }
     const std::array<timespec, 2> times = {timespec{0, UTIME_OMIT}, before.st_mtim};
     (void)::futimens(fd, times.data());
@@ -398,7 +399,9 @@ void SaveFile(const std::filesystem::path& path, std::span<const std::string_vie
     if (written < length) {
         // The room reserved past what was written goes back to the disk.
         if (regular && reserves) {
-            (void)::ftruncate(target, static_cast<off_t>(written));
+            // Where the cut fails, the room stays the file's until its next
+            // save; the write's own failure is the one to report.
+            [[maybe_unused]] const int givenBack = ::ftruncate(target, static_cast<off_t>(written));
         }
         throw StreamWriteError(writeError);
     }
