@@ -113,9 +113,12 @@ def read_line_from(fd, what):
 
 
 def start_x_server(started, env):
+    # Without the server's key repeat (-r): a key that xdotool holds down
+    # longer than the repeat delay, as a loaded machine can make it, is
+    # typed once all the same.
     read_end, write_end = os.pipe()
     started.append(subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env))
     os.close(write_end)
     env["DISPLAY"] = ":" + read_line_from(read_end, "Xvfb")
@@ -272,8 +275,13 @@ def run(program, env, started, driving):
 
     import gi
     gi.require_version("Atspi", "2.0")
-    from gi.repository import GLib
+    from gi.repository import Atspi, GLib
     import pyatspi
+
+    # A screen reader gives up on an answer after 800 ms, so as not to hang
+    # on a program that does; the test waits for each answer as long as for
+    # anything else, which a loaded machine can need.
+    Atspi.set_timeout(STEP_SECONDS * 1000, -1)
 
     listener = Listener(pyatspi, GLib.MainContext.default())
     program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -301,11 +309,29 @@ def check_no_stale_objects(program_log):
     check(not stale, f"the program warned {len(stale)} times of stale objects: {stale[:3]}")
 
 
+def clipboard_text(env):
+    """What a program pasting now gets from the clipboard, as bytes; None
+    while nobody holds it."""
+    read = subprocess.run(["xclip", "-selection", "clipboard", "-out", "-target", "UTF8_STRING"], env=env,
+                          capture_output=True, timeout=STEP_SECONDS)
+    return read.stdout if read.returncode == 0 else None
+
+
 def paste(text, env):
     """Puts text on the clipboard, as another program does; xclip stays in
-    the background to hand it over, until the run ends."""
+    the background to hand it over, until the run ends. Returns once the
+    clipboard hands over text: xclip's request to take it goes to the X
+    server only when its background half first runs, after the xclip that
+    the test waits for has ended, and until then the clipboard's owner is
+    the one before, whose text a paste would get. The program asks the
+    server for the owner at each paste; what it keeps of an owner, the
+    kinds of data offered, is the same for every xclip."""
     subprocess.run(["xclip", "-selection", "clipboard"], input=text, env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=STEP_SECONDS)
+    deadline = time.monotonic() + STEP_SECONDS
+    while clipboard_text(env) != text:
+        check(time.monotonic() < deadline, f"the clipboard never held {text[:40]!r}")
+        time.sleep(0.02)
 
 
 def lines_read_by_a_caching_client(listener, application, listbox, edit, keys, env):
@@ -417,6 +443,9 @@ def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
     text = field[0].queryText()
     _, start, end = text.getAttributeRun(0, False)
     check((start, end) == (0, len("Hashcodes.txt")), f"the name field's text runs from {start} to {end}")
+    # The dialog is on the bus before it is mapped and given the keyboard,
+    # and a key typed before then goes to the window under it.
+    listener.wait_until("the keyboard in the save dialog", lambda: "focused" in states(field[0], pyatspi))
     keys("Escape")()
     listener.wait_until("the save dialog closed", lambda: not name_field())
 
