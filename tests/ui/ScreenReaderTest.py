@@ -9,8 +9,13 @@ screen reader speaks from, selects a line through AT-SPI, reads the lines
 back, pastes a line holding NUL and adds lines above the others while a
 caching client reads every line, clears the list, gives lines with marks
 and a long line, puts line breaks into the edit box through AT-SPI, and
-reads the save dialog's name field; the program must not warn of stale
-objects meanwhile. Everything it started is ended on every path.
+reads the save dialog's name field; then hears who tells of a line added
+and of the list emptied, reads the ends of long lines outside the BMP, which
+lines say they show and which has the focus, and the edit box's text
+between offsets; the program must not warn of stale objects meanwhile.
+Every step waits for what it needs (the clipboard handing over the text,
+the keyboard in a dialog, an answer), never for a time. Everything it
+started is ended on every path.
 
 With --german, run in a German locale (tests/support/run-in-locale), it
 meets the window as a German user does instead: the controls' names and
@@ -191,21 +196,31 @@ class Listener:
 
 class Announcements:
     """What the program has screen readers speak wherever the focus is: from
-    Qt 6.8 an announcement event with the text, before it a notification
-    that shows itself, named with the text."""
+    Qt 6.8 an announcement event with the text, sent by the object that
+    tells it; before it a notification that shows itself, named with the
+    text, whose parent tells it. Keeps what was told and, for each, the role
+    and name of who told it."""
 
     def __init__(self, pyatspi):
         self.heard = []
+        self.told_by = {}
         pyatspi.Registry.registerEventListener(self.hear, "object:announcement", "object:state-changed:showing")
 
     def hear(self, event):
-        if event.type == "object:announcement":
-            self.heard.append(event.any_data)
-        elif event.detail1 == 1:
-            try:
-                self.heard.append(event.source.name)
-            except Exception:  # the source may be gone already
-                pass
+        try:
+            if event.type == "object:announcement":
+                message, teller = event.any_data, event.source
+            elif event.detail1 == 1:
+                message, teller = event.source.name, event.source.parent
+            else:
+                return
+        except Exception:  # the source may be gone already
+            return
+        self.heard.append(message)
+        try:
+            self.told_by.setdefault(message, (teller.getRole(), teller.name))
+        except Exception:  # a notification's parent: gone with it
+            pass
 
 
 # Roles are compared as roles: their names differ between AT-SPI versions
@@ -450,6 +465,92 @@ def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
     listener.wait_until("the save dialog closed", lambda: not name_field())
 
 
+def what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, env):
+    """From an empty list, the focus in the edit box: who tells a screen
+    reader of a line added and of the list emptied; the ends of long lines
+    of characters outside the BMP; which lines say they show and which has
+    the focus; and the edit box's text between any two offsets."""
+    clear = control(frame, pyatspi.ROLE_PUSH_BUTTON, "Clear")
+    listener.wait_until("the focus in the edit box", lambda: "focused" in states(edit, pyatspi))
+
+    # Told by the control with the keyboard focus, wherever that is.
+    announcements = Announcements(pyatspi)
+
+    def focus_on_clear():
+        keys("Tab", "Tab", "Tab")()
+        listener.wait_until("the focus on Clear", lambda: "focused" in states(clear, pyatspi))
+
+    for what, act, message, teller in [
+        ("a line typed", keys("ctrl+a", "w", "Return"), "w = $00000077", (pyatspi.ROLE_TEXT, "Text to hash")),
+        ("the list emptied from Clear's key", lambda: (focus_on_clear(), keys("space")()), "Hash codes empty",
+         (pyatspi.ROLE_PUSH_BUTTON, "Clear")),
+    ]:
+        act()
+        listener.wait_until(f"the announcement of {what}", lambda: message in announcements.told_by)
+        check(announcements.told_by[message] == teller,
+              f"{what} was told by {announcements.told_by[message]}, not by {teller}")
+    check(listbox.childCount == 0, "the list is not empty after Clear")
+    keys("shift+Tab", "shift+Tab", "shift+Tab")()
+    listener.wait_until("the focus back in the edit box", lambda: "focused" in states(edit, pyatspi))
+
+    # Each end of a long line is its first or last 64 characters, whatever
+    # their length in bytes or UTF-16 code units.
+    for what, text in [("emoji", "\U0001F600" * 200),
+                       ("letters outside the BMP", "a" + "\U00020000" * 150 + "\U0001D400" * 10 + "z")]:
+        count = listbox.childCount + 1
+        paste(text.encode(), env)
+        keys("ctrl+a", "ctrl+v", "Return")()
+        listener.wait_until(f"the line of {what}", lambda: listbox.childCount == count)
+        given = text[:64] + "\u2026" + text[-64:] + f" [{len(text)} characters]" + code_line(text.encode())[len(text):]
+        check(given in rows(listbox), f"the line of {what} is given as {[row[-90:] for row in rows(listbox)]}")
+    do_action(clear, "Press")
+    listener.wait_until("an empty list", lambda: listbox.childCount == 0)
+
+    # Lines the list shows say so, the others not; the line with the cursor
+    # has the focus while the list has it, and no line once it has gone.
+    lines = [f"{letter} = ${ord(letter):08X}" for letter in "abcdefghijklmnopqrstuvwxy"]
+    keys(*[key for letter in "abcdefghijklmnopqrstuvwxy" for key in ("ctrl+a", letter, "Return")])()
+    listener.wait_until("25 lines", lambda: listbox.childCount == len(lines))
+    check(rows(listbox) == lines, f"the lines: {rows(listbox)}")
+
+    def item_states():
+        return [states(listbox.getChildAtIndex(index), pyatspi) for index in range(listbox.childCount)]
+
+    def showing():
+        return [index for index, its in enumerate(item_states()) if {"showing", "visible"} <= its]
+
+    def focused():
+        return [index for index, its in enumerate(item_states()) if "focused" in its]
+
+    shown = showing()
+    check(shown and shown[0] == 0 and shown == list(range(len(shown))) and len(shown) < len(lines),
+          f"the lines showing at the top of the list: {shown}")
+    check(focused() == [], f"lines focused while the edit box has the focus: {focused()}")
+    keys("Tab", "Tab", "Tab", "Tab")()
+    listener.wait_until("the list's top line focused", lambda: focused() == [0])
+    keys("End")()
+    listener.wait_until("the list's last line focused", lambda: focused() == [len(lines) - 1])
+    # The last line is at the bottom, the top one out of sight; a row cut
+    # by the list's edge shows as much as one wholly in it.
+    at_end = showing()
+    check(at_end and at_end[-1] == len(lines) - 1 and at_end == list(range(at_end[0], len(lines)))
+          and len(shown) - 1 <= len(at_end) <= len(shown), f"the lines showing at the end of the list: {at_end}")
+    keys("Tab")()
+    listener.wait_until("the focus on Save", lambda: "focused" in states(control(frame, pyatspi.ROLE_PUSH_BUTTON,
+                                                                                    "Save"), pyatspi))
+    check(focused() == [], f"lines focused once the list has lost the focus: {focused()}")
+
+    # The edit box's text from any offset to any other, -1 for its end.
+    editable = edit.queryEditableText()
+    check(editable.setTextContents("printf"), "SetTextContents refused")
+    listener.wait_until("the edit box set", lambda: edit.queryText().getText(0, -1) == "printf")
+    text = edit.queryText()
+    for start, end in [(0, 6), (1, 3), (2, -1), (5, 6), (3, 3), (0, 1), (4, 6)]:
+        expected = "printf"[start:] if end == -1 else "printf"[start:end]
+        check(text.getText(start, end) == expected,
+              f"GetText({start}, {end}) gave {text.getText(start, end)!r}, not {expected!r}")
+
+
 def focus_window(pyatspi, listener, env, edit_name):
     """Gives the window the focus, which no window manager does here; its
     edit box then has it. Gives a function that types keys."""
@@ -560,6 +661,9 @@ def drive(pyatspi, listener, program, env):
         check(name == "", f"a line read before Clear still answers, as {name!r}")
 
     what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env)
+    do_action(clear, "Press")
+    listener.wait_until("an empty list", lambda: listbox.childCount == 0)
+    what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, env)
 
 
 def private_session(prefix, unset=()):
@@ -630,7 +734,9 @@ def main():
     elif status == 0:
         print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
               "and lines above the others read by a caching client, Clear, lines with marks and a long line as given, "
-              "line breaks through AT-SPI kept out, and the save dialog's name field read whole, with no stale object")
+              "line breaks through AT-SPI kept out, the save dialog's name field read whole, announcements told by the "
+              "focused control, long lines outside the BMP given as their ends, the lines showing and focused, and the "
+              "edit box's text between offsets, with no stale object")
     return status
 
 
