@@ -466,7 +466,7 @@ def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
 
 
 def what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, env):
-    """From an empty list, the focus in the edit box: who tells a screen
+    """From a list with lines, the focus in the edit box: who tells a screen
     reader of a line added and of the list emptied; the ends of long lines
     of characters outside the BMP; which lines say they show and which has
     the focus; and the edit box's text between any two offsets."""
@@ -480,11 +480,15 @@ def what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, 
         keys("Tab", "Tab", "Tab")()
         listener.wait_until("the focus on Clear", lambda: "focused" in states(clear, pyatspi))
 
+    in_the_edit_box = (pyatspi.ROLE_TEXT, "Text to hash")
     for what, act, message, teller in [
-        ("a line typed", keys("ctrl+a", "w", "Return"), "w = $00000077", (pyatspi.ROLE_TEXT, "Text to hash")),
+        ("the list emptied through AT-SPI", lambda: do_action(clear, "Press"), "Hash codes empty", in_the_edit_box),
+        ("a line typed", keys("ctrl+a", "w", "Return"), "w = $00000077", in_the_edit_box),
         ("the list emptied from Clear's key", lambda: (focus_on_clear(), keys("space")()), "Hash codes empty",
          (pyatspi.ROLE_PUSH_BUTTON, "Clear")),
     ]:
+        # What was told before this was heard whole before it.
+        announcements.told_by.clear()
         act()
         listener.wait_until(f"the announcement of {what}", lambda: message in announcements.told_by)
         check(announcements.told_by[message] == teller,
@@ -661,8 +665,6 @@ def drive(pyatspi, listener, program, env):
         check(name == "", f"a line read before Clear still answers, as {name!r}")
 
     what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env)
-    do_action(clear, "Press")
-    listener.wait_until("an empty list", lambda: listbox.childCount == 0)
     what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, env)
 
 
