@@ -275,4 +275,41 @@ TEST(AccessibleLine, ALongTextIsGivenAsItsEndsAndItsLength)
     }
 }
 
+// Each end is its first or last accessibleEnds characters however many bytes
+// and UTF-16 code units they take: four bytes and two units each outside
+// the BMP, beside one-byte letters at an end or at the cut.
+TEST(AccessibleLine, EachEndIsItsCharactersWhateverTheirSize)
+{
+    const qsizetype ends = ui::accessibleEnds;
+    const std::string face = "\xF0\x9F\x98\x80";    // U+1F600, an emoji
+    const std::string letter = "\xF0\xA0\x80\x80";  // U+20000, a CJK letter
+    const std::string bold = "\xF0\x9D\x90\x80";    // U+1D400, a mathematical letter
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"emoji only", repeated(face, 200)},
+        {"letters outside the BMP between ASCII", "a" + repeated(letter, 150) + repeated(bold, 10) + "z"},
+        {"ASCII up to the cut, then emoji", std::string(std::size_t(ends - 1), 'x') + repeated(face, 100)},
+        {"emoji, then ASCII from the cut", repeated(face, 100) + std::string(std::size_t(ends - 1), 'x')},
+    };
+    for (const Case& c : cases) {
+        const std::u32string characters = QString::fromStdString(c.text).toStdU32String();
+        const QString start = QString::fromStdU32String(characters.substr(0, std::size_t(ends)));
+        const QString end = QString::fromStdU32String(characters.substr(characters.size() - std::size_t(ends)));
+        const std::string line = hashcodes::CodeLine(c.text);
+        const QString expected = start + QChar(u'\u2026') + end + QString(" [%1 characters]").arg(characters.size()) +
+                                 QString::fromLatin1(hashcodes::SplitCodeLine(line).code);
+        EXPECT_EQ(ui::accessibleLine(line), expected) << c.name;
+    }
+}
+
 }  // namespace

@@ -382,6 +382,67 @@ private slots:
         QCOMPARE(last->text(QAccessible::Name), QString::fromStdString(hashcodes::CodeLine("L109999")));
     }
 
+    void anItemAskedForAgainStandsWhileOthersEnd()
+    {
+        // A client that comes back to one line while it reads all the others
+        // (the line with the cursor, say) keeps that line's item: each time
+        // it asks, the item is as recent as the last one read.
+        constexpr int lines = 10'000;
+        checker.reset();
+        for (int n = 0; n < lines; ++n) {
+            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine("L" + std::to_string(100'000 + n)));
+        }
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
+        QAccessibleInterface* held = list->child(0);
+        const QAccessible::Id heldId = QAccessible::uniqueId(held);
+        const QAccessible::Id readOnce = QAccessible::uniqueId(list->child(1));
+        for (int row = 2; row < lines; ++row) {
+            list->child(row);
+            if (row % 1000 == 0) {
+                QCOMPARE(QAccessible::uniqueId(list->child(0)), heldId);
+            }
+        }
+        QCOMPARE(QAccessible::accessibleInterface(heldId), held);
+        QCOMPARE(QAccessible::uniqueId(list->child(0)), heldId);
+        QCOMPARE(held->text(QAccessible::Name), QString::fromStdString(hashcodes::CodeLine("L100000")));
+        QVERIFY(QAccessible::accessibleInterface(readOnce) == nullptr);
+    }
+
+    void endedItemsGiveBackWhatTheirLinesTook()
+    {
+        // Lines of a megabyte: the items standing hold a few megabytes of
+        // lines at most, and as the oldest end, the items read last stand,
+        // each time the list is read through.
+        constexpr int lines = 24;
+        constexpr std::size_t size = std::size_t{1} << 20;
+        checker.reset();
+        for (int n = 0; n < lines; ++n) {
+            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(std::to_string(10 + n) + std::string(size, 'x')));
+        }
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<QAccessible::Id> ids;
+            ids.reserve(lines);
+            for (int row = 0; row < lines; ++row) {
+                ids.push_back(QAccessible::uniqueId(list->child(row)));
+            }
+            std::vector<int> standing;
+            for (int row = 0; row < lines; ++row) {
+                if (QAccessible::accessibleInterface(ids[std::size_t(row)]) != nullptr) {
+                    standing.push_back(row);
+                }
+            }
+            const QString context = QString("pass %1: %2 items stand, from line %3")
+                                        .arg(pass)
+                                        .arg(standing.size())
+                                        .arg(standing.empty() ? -1 : standing.front());
+            // The last ones read, four megabytes at least and eight at most.
+            QVERIFY2(standing.size() >= 4 && standing.size() <= 8, qPrintable(context));
+            QVERIFY2(standing.back() == lines - 1 && standing.front() == lines - int(standing.size()),
+                     qPrintable(context));
+        }
+    }
+
     void aLineHoldingNulIsNamedWithItsMarkAndCopiedAsItIs()
     {
         // The accessibility bus ends a text at its first NUL; the item's

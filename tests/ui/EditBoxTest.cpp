@@ -166,6 +166,75 @@ private slots:
         QCOMPARE(form->Edit1->text(), QString("pre_fixpost"));
     }
 
+    void aPasteReplacesTheSelectionAsTheToolkitsOwnPasteDoes_data()
+    {
+        QTest::addColumn<PasteWay>("paste");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<int>("selectionStart");  // -1: none, the cursor at 2
+        QTest::addColumn<int>("selectionLength");
+        const PasteWay ctrlV = [](QLineEdit* edit, const QString& text) {
+            PasteWithKeys(edit, text, Qt::Key_V, Qt::ControlModifier);
+        };
+        const struct {
+            const char* name;
+            PasteWay way;
+        } ways[] = {{"Ctrl+V", ctrlV}, {"context menu", PasteFromMenu}};
+        const struct {
+            const char* name;
+            const char* pasted;
+            const char* firstLine;
+            int selectionStart;
+            int selectionLength;
+        } cases[] = {
+            {"a line after a line break, over all", "\nabc", "abc", 0, 5},
+            {"a line after blank lines, over a part", "\r\n\r\nabc\ndef", "abc", 1, 3},
+            {"a line after a line break, at the cursor", "\nabc", "abc", -1, 0},
+            {"line breaks alone, over all", "\n", "", 0, 5},
+            {"line breaks alone, over a part", "\r\n\r\n", "", 1, 3},
+            {"line breaks alone, at the cursor", "\n\n", "", -1, 0},
+        };
+        for (const auto& way : ways) {
+            for (const auto& c : cases) {
+                QTest::addRow("%s, %s", way.name, c.name)
+                    << way.way << QString(c.pasted) << QString(c.firstLine) << c.selectionStart << c.selectionLength;
+            }
+        }
+        // The menu offers no Paste with nothing on the clipboard.
+        QTest::newRow("Ctrl+V, nothing, over a part") << ctrlV << QString() << QString() << 1 << 3;
+        QTest::newRow("Ctrl+V, nothing, at the cursor") << ctrlV << QString() << QString() << -1 << 0;
+    }
+
+    void aPasteReplacesTheSelectionAsTheToolkitsOwnPasteDoes()
+    {
+        // Pasting a text is pasting its first line with the toolkit's own
+        // paste: what is selected goes, even for an empty first line, and
+        // nothing to put in and nothing selected changes nothing.
+        QFETCH(PasteWay, paste);
+        QFETCH(QString, pasted);
+        QFETCH(QString, firstLine);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        const auto prepare = [&](QLineEdit& edit) {
+            edit.setText("Edit1");
+            if (selectionStart >= 0) {
+                edit.setSelection(selectionStart, selectionLength);
+            } else {
+                edit.setCursorPosition(2);
+            }
+        };
+        QLineEdit stock;
+        prepare(stock);
+        QGuiApplication::clipboard()->setText(firstLine);
+        stock.paste();
+        prepare(*form->Edit1);
+        paste(form->Edit1, pasted);
+        QCOMPARE(form->Edit1->text(), stock.text());
+        QCOMPARE(form->Edit1->cursorPosition(), stock.cursorPosition());
+        QCOMPARE(form->Edit1->selectedText(), stock.selectedText());
+        QCOMPARE(form->Edit1->isUndoAvailable(), stock.isUndoAvailable());
+    }
+
     void pastedLinesSaveAsOneLineWithItsOwnCode()
     {
         for (const char* text : {"alpha\nbeta\r\ngamma", "printf\n", "\r\n\r\n"}) {

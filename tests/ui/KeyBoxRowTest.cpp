@@ -38,6 +38,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -281,6 +283,40 @@ ShownMarks MarksIn(const QImage& tip, QRgb base, int lineHeight)
         }
     }
     return marks;
+}
+
+// The first and last columns of each mark's frame in a row's image, left
+// to right: a frame's inside is the ink at 15% over the base, in a column
+// for a good part of the row's height (a letter's edges have that shade
+// in a pixel or two), and over a few columns at least (a letter of a
+// fallback font, placed between pixels, may have it down one column).
+std::vector<std::pair<int, int>> MarkFrames(const QImage& row, const QColor& ink, const QColor& base)
+{
+    const auto near = [](QRgb pixel, double red, double green, double blue) {
+        return std::abs(qRed(pixel) - red) <= 3 && std::abs(qGreen(pixel) - green) <= 3 &&
+               std::abs(qBlue(pixel) - blue) <= 3;
+    };
+    std::vector<std::pair<int, int>> frames;
+    for (int x = 0; x < row.width(); ++x) {
+        int filled = 0;
+        for (int y = 0; y < row.height(); ++y) {
+            filled += near(row.pixel(x, y), 0.15 * ink.red() + 0.85 * base.red(),
+                           0.15 * ink.green() + 0.85 * base.green(), 0.15 * ink.blue() + 0.85 * base.blue())
+                          ? 1
+                          : 0;
+        }
+        if (4 * filled < row.height()) {
+            continue;
+        }
+        if (frames.empty() || frames.back().second != x - 1) {
+            frames.emplace_back(x, x);
+        } else {
+            frames.back().second = x;
+        }
+    }
+    constexpr int narrowest = 3;
+    std::erase_if(frames, [](const std::pair<int, int>& frame) { return frame.second - frame.first + 1 < narrowest; });
+    return frames;
 }
 
 // Texts in the scripts and with the characters a row must show rightly.
@@ -594,6 +630,103 @@ private slots:
         ShowAlone(withoutThem, 237);
         const RowPixels plain = Row(0);
         QVERIFY(marked != plain.Image());
+    }
+
+    void aDirectionalMarkDoesNotSetTheRowsDirection_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<std::string>("rest");
+        QTest::addColumn<bool>("rightToLeft");
+        const std::string lrm = "\xE2\x80\x8E";
+        const std::string rlm = "\xE2\x80\x8F";
+        const std::string alm = "\xD8\x9C";
+        // The mark shows as a mark; the first letter after it decides.
+        QTest::newRow("RLM, then Latin") << rlm + "abc"
+                                         << "abc"s << false;
+        QTest::newRow("ALM, then Latin") << alm + "abc"
+                                         << "abc"s << false;
+        QTest::newRow("RLM, then digits") << rlm + "123"
+                                          << "123"s << false;
+        QTest::newRow("LRM, then Hebrew") << lrm + hebrew << hebrew << true;
+        QTest::newRow("Latin, then RLM") << "abc" + rlm << "abc"s << false;
+    }
+
+    void aDirectionalMarkDoesNotSetTheRowsDirection()
+    {
+        // Read from the row's pixels: a row laid out left to right shows the
+        // mark of a text's first character on the left of the rest, one laid
+        // out right to left on its right.
+        QFETCH(std::string, text);
+        QFETCH(std::string, rest);
+        QFETCH(bool, rightToLeft);
+        ShowAlone(text, 237);
+        const RowPixels row = Row(0);
+        const QColor base = form->KeyBox->palette().color(QPalette::Base);
+        const auto frames = MarkFrames(row.Image(), Ink(), base);
+        QString seen;
+        for (const auto& [first, last] : frames) {
+            seen += QString(" %1-%2").arg(first).arg(last);
+        }
+        QVERIFY2(frames.size() == 1, qPrintable(QString("%1 marks' frames:%2").arg(frames.size()).arg(seen)));
+        // The text runs from the row's start to the code, which follows it:
+        // a mark read first in a row laid out left to right stands at the
+        // start, one read last next to the code, and the other way round
+        // right to left.
+        const QList<QPoint> code = row.Find(Text(std::string(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code)),
+                                            form->KeyBox->font(), Ink());
+        QVERIFY2(code.size() == 1, qPrintable(QString("the code is found %1 times").arg(code.size())));
+        const int textLeft = row.Inked().left();
+        const bool markFirst = text.rfind(rest, 0) != 0;
+        const bool markLeft = frames.front().first - textLeft < code.front().x() - frames.front().second;
+        QCOMPARE(markLeft, markFirst != rightToLeft);
+    }
+
+    void aLongCharacterIsCutBetweenItsCodePoints_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<std::string>("shown");
+        const std::string acute = "\xCC\x81";            // U+0301, combining
+        const std::string tremolo = "\xF0\x9D\x85\xA7";  // U+1D167, combining, outside the BMP
+        const std::string heart = "\xE2\x9D\xA4";        // U+2764
+        const std::string zwj = "\xE2\x80\x8D";
+        const std::string fire = "\xF0\x9F\x94\xA5";  // U+1F525
+        const auto repeated = [](const std::string& piece, int times) {
+            std::string text;
+            for (int i = 0; i < times; ++i) {
+                text += piece;
+            }
+            return text;
+        };
+        // A character shows its first 32 UTF-16 code units at most, fewer
+        // where the 32nd is the first of a surrogate pair.
+        QTest::newRow("a letter under marks, a pair at the cut")
+            << "a" + repeated(acute, 14) + repeated(tremolo, 10) + "z"
+            << "a" + repeated(acute, 14) + repeated(tremolo, 8) + "z";
+        QTest::newRow("a letter under marks, a pair before the cut")
+            << "a" + repeated(acute, 15) + repeated(tremolo, 10) + "z"
+            << "a" + repeated(acute, 15) + repeated(tremolo, 8) + "z";
+        QTest::newRow("an emoji sequence, an emoji at the cut")
+            << heart + zwj + heart + zwj + repeated(fire + zwj, 11) + fire + "z"
+            << heart + zwj + heart + zwj + repeated(fire + zwj, 9) + "z";
+    }
+
+    void aLongCharacterIsCutBetweenItsCodePoints()
+    {
+        QFETCH(std::string, text);
+        QFETCH(std::string, shown);
+        const ui::CodeLineLayout laidOut(hashcodes::CodeLine(text), form->KeyBox->font(), 600);
+        QCOMPARE(laidOut.shownText().shown(), Text(shown));
+        // And the row shows what the row of the cut character shows.
+        const auto textPixels = [this](const std::string& line) {
+            ShowAlone(line, 640);
+            const RowPixels row = Row(0);
+            const QString code = Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(line)).code);
+            const QList<QPoint> found = row.Find(code, form->KeyBox->font(), Ink());
+            return found.size() == 1 ? row.Image().copy(0, 0, found.front().x(), row.Image().height()) : QImage();
+        };
+        const QImage cut = textPixels(text);
+        QVERIFY(!cut.isNull());
+        QCOMPARE(cut, textPixels(shown));
     }
 
     void inAShortenedRowEachMarksFrameHoldsItsLetters()

@@ -8,11 +8,13 @@
 #include "WindowDriver.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -90,7 +92,12 @@ QString Name(int n)
     return text;
 }
 
+// A way to open the list's menu with the mouse at a place in its viewport.
+using MenuClick = std::function<void(TForm1&, const QPoint&)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MenuClick)
 
 class KeyBoxTest : public QObject {
     Q_OBJECT
@@ -421,6 +428,76 @@ private slots:
         TypeInto(form->KeyBox, "a");
         QVERIFY(!form->KeyBox->currentIndex().isValid());
         QCOMPARE(SelectedRow(), -1);
+    }
+
+    void onlyTheMenusKeysOpenTheMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        // F10 alone is the menu bar's key on desktops; the list's menu opens
+        // on Shift+F10.
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Shift+F9") << int(Qt::Key_F9) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+    }
+
+    void onlyTheMenusKeysOpenTheMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        AddLines(2);
+        EnterList();
+        bool opened = false;
+        QTimer::singleShot(50, [&opened] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                opened = true;
+                menu->close();
+            }
+        });
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(100);
+        QCOMPARE(opened, opens);
+        QCOMPARE(QApplication::focusWidget(), form->KeyBox);
+    }
+
+    void aRightClickSelectsTheLineItOpensTheMenuOn_data()
+    {
+        using Way = MenuClick;
+        QTest::addColumn<Way>("click");
+        // The button pressed in the window, which the toolkit follows with
+        // the menu's event; and the menu's event alone, as a touch held down
+        // or a pen's button brings it.
+        QTest::newRow("the right button") << Way([](TForm1& form, const QPoint& at) {
+            QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, form.KeyBox->viewport()->mapTo(&form, at));
+        });
+        QTest::newRow("the menu's event alone") << Way([](TForm1& form, const QPoint& at) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.KeyBox->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(form.KeyBox->viewport(), &event);
+        });
+    }
+
+    void aRightClickSelectsTheLineItOpensTheMenuOn()
+    {
+        QFETCH(MenuClick, click);
+        AddLines(3);
+        const auto centre = [this](int row) {
+            return form->KeyBox->visualRect(form->KeyBox->model()->index(row, 0)).center();
+        };
+        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, centre(2));
+        QCOMPARE(SelectedRow(), 2);
+        QGuiApplication::clipboard()->setText("untouched");
+        bool usable = false;
+        OnMenu("&Copy", &usable);
+        click(*form, centre(0));
+        QTRY_VERIFY(usable);
+        // One line selected, the one clicked, and it is what Copy copied.
+        QCOMPARE(form->KeyBox->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(SelectedRow(), 0);
+        QCOMPARE(form->KeyBox->currentIndex().row(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(hashcodes::CodeLine("n000")));
     }
 };
 

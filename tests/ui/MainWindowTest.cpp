@@ -621,6 +621,71 @@ private slots:
                  qPrintable(QString("the box's ink is %1 x %2").arg(boxInk.width()).arg(boxInk.height())));
     }
 
+    void theCheckBoxsBoxStaysOnItsCaptionsMiddleLine_data() { theCheckBoxReadsWholeInEveryStyleAndDirection_data(); }
+
+    void theCheckBoxsBoxStaysOnItsCaptionsMiddleLine()
+    {
+        // Read from what the check box draws: the box's ink, drawn smaller
+        // where the style's box would put the caption under Clear, is
+        // centred on the line the caption is centred on.
+        QFETCH(QString, style);
+        QFETCH(Qt::LayoutDirection, direction);
+        const QString usual = QApplication::style()->name();
+        QStyle* theStyle = QStyleFactory::create(style);
+        QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
+        QApplication::setStyle(theStyle);
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([usual] {
+            QApplication::setStyle(usual);
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        QCoreApplication::processEvents();
+        QCheckBox* box = form->CheckBox1;
+        const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = MostCommon(drawn);
+        // The caption as the style writes it alone, centred in a room as
+        // high as the check box: found in what it draws, it tells where the
+        // caption's middle line is there. Written either way, as the style
+        // may place it at a whole pixel right to left (see above).
+        QList<QPoint> found;
+        QRect ink;
+        for (const Qt::LayoutDirection written : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QImage alone(200, box->height(), QImage::Format_RGB32);
+            alone.fill(background);
+            {
+                QPainter painter(&alone);
+                painter.setFont(box->font());
+                QStyleOptionButton option;
+                option.initFrom(box);
+                option.direction = written;
+                option.text = box->text();
+                option.rect = QRect(8, 0, 184, box->height());
+                box->style()->drawControl(QStyle::CE_CheckBoxLabel, &option, &painter, box);
+            }
+            const QRect writtenInk = Inked(alone, background);
+            for (const QPoint& at : Found(alone.copy(writtenInk), drawn)) {
+                found.append(at);
+                ink = writtenInk;
+            }
+        }
+        QVERIFY2(found.size() == 1, qPrintable(QString("the caption is found %1 times").arg(found.size())));
+        const double middleLine = box->height() / 2.0 + (found.front().y() - ink.top());
+        const int captionLeft = found.front().x();
+        const int captionRight = captionLeft + ink.width();
+        const QRect leading = direction == Qt::LeftToRight
+                                  ? QRect(0, 0, captionLeft, drawn.height())
+                                  : QRect(captionRight, 0, drawn.width() - captionRight, drawn.height());
+        const QRect boxInk = Inked(drawn.copy(leading), background);
+        const double boxMiddle = boxInk.top() + boxInk.height() / 2.0;
+        // Half a pixel off at most: a box of even height on an odd line.
+        QVERIFY2(std::abs(boxMiddle - middleLine) <= 0.5,
+                 qPrintable(QString("the box's ink from y = %1 to %2 is centred on %3, the caption on %4")
+                                .arg(boxInk.top())
+                                .arg(boxInk.bottom())
+                                .arg(boxMiddle)
+                                .arg(middleLine)));
+    }
+
     void storedFontsResolveToFacesThatFit()
     {
         // The faces the system's fonts give for the stored names: a

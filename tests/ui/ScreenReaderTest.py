@@ -9,8 +9,13 @@ screen reader speaks from, selects a line through AT-SPI, reads the lines
 back, pastes a line holding NUL and adds lines above the others while a
 caching client reads every line, clears the list, gives lines with marks
 and a long line, puts line breaks into the edit box through AT-SPI, and
-reads the save dialog's name field; the program must not warn of stale
-objects meanwhile. Everything it started is ended on every path.
+reads the save dialog's name field; then hears who tells of a line added
+and of the list emptied, reads the ends of long lines outside the BMP, which
+lines say they show and which has the focus, and the edit box's text
+between offsets; the program must not warn of stale objects meanwhile.
+Every step waits for what it needs (the clipboard handing over the text,
+the keyboard in a dialog, an answer), never for a time. Everything it
+started is ended on every path.
 
 With --german, run in a German locale (tests/support/run-in-locale), it
 meets the window as a German user does instead: the controls' names and
@@ -113,9 +118,12 @@ def read_line_from(fd, what):
 
 
 def start_x_server(started, env):
+    # Without the server's key repeat (-r): a key that xdotool holds down
+    # longer than the repeat delay, as a loaded machine can make it, is
+    # typed once all the same.
     read_end, write_end = os.pipe()
     started.append(subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env))
     os.close(write_end)
     env["DISPLAY"] = ":" + read_line_from(read_end, "Xvfb")
@@ -188,21 +196,31 @@ class Listener:
 
 class Announcements:
     """What the program has screen readers speak wherever the focus is: from
-    Qt 6.8 an announcement event with the text, before it a notification
-    that shows itself, named with the text."""
+    Qt 6.8 an announcement event with the text, sent by the object that
+    tells it; before it a notification that shows itself, named with the
+    text, whose parent tells it. Keeps what was told and, for each, the role
+    and name of who told it."""
 
     def __init__(self, pyatspi):
         self.heard = []
+        self.told_by = {}
         pyatspi.Registry.registerEventListener(self.hear, "object:announcement", "object:state-changed:showing")
 
     def hear(self, event):
-        if event.type == "object:announcement":
-            self.heard.append(event.any_data)
-        elif event.detail1 == 1:
-            try:
-                self.heard.append(event.source.name)
-            except Exception:  # the source may be gone already
-                pass
+        try:
+            if event.type == "object:announcement":
+                message, teller = event.any_data, event.source
+            elif event.detail1 == 1:
+                message, teller = event.source.name, event.source.parent
+            else:
+                return
+        except Exception:  # the source may be gone already
+            return
+        self.heard.append(message)
+        try:
+            self.told_by.setdefault(message, (teller.getRole(), teller.name))
+        except Exception:  # a notification's parent: gone with it
+            pass
 
 
 # Roles are compared as roles: their names differ between AT-SPI versions
@@ -272,8 +290,13 @@ def run(program, env, started, driving):
 
     import gi
     gi.require_version("Atspi", "2.0")
-    from gi.repository import GLib
+    from gi.repository import Atspi, GLib
     import pyatspi
+
+    # A screen reader gives up on an answer after 800 ms, so as not to hang
+    # on a program that does; the test waits for each answer as long as for
+    # anything else, which a loaded machine can need.
+    Atspi.set_timeout(STEP_SECONDS * 1000, -1)
 
     listener = Listener(pyatspi, GLib.MainContext.default())
     program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -301,11 +324,29 @@ def check_no_stale_objects(program_log):
     check(not stale, f"the program warned {len(stale)} times of stale objects: {stale[:3]}")
 
 
+def clipboard_text(env):
+    """What a program pasting now gets from the clipboard, as bytes; None
+    while nobody holds it."""
+    read = subprocess.run(["xclip", "-selection", "clipboard", "-out", "-target", "UTF8_STRING"], env=env,
+                          capture_output=True, timeout=STEP_SECONDS)
+    return read.stdout if read.returncode == 0 else None
+
+
 def paste(text, env):
     """Puts text on the clipboard, as another program does; xclip stays in
-    the background to hand it over, until the run ends."""
+    the background to hand it over, until the run ends. Returns once the
+    clipboard hands over text: xclip's request to take it goes to the X
+    server only when its background half first runs, after the xclip that
+    the test waits for has ended, and until then the clipboard's owner is
+    the one before, whose text a paste would get. The program asks the
+    server for the owner at each paste; what it keeps of an owner, the
+    kinds of data offered, is the same for every xclip."""
     subprocess.run(["xclip", "-selection", "clipboard"], input=text, env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=STEP_SECONDS)
+    deadline = time.monotonic() + STEP_SECONDS
+    while clipboard_text(env) != text:
+        check(time.monotonic() < deadline, f"the clipboard never held {text[:40]!r}")
+        time.sleep(0.02)
 
 
 def lines_read_by_a_caching_client(listener, application, listbox, edit, keys, env):
@@ -417,8 +458,101 @@ def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
     text = field[0].queryText()
     _, start, end = text.getAttributeRun(0, False)
     check((start, end) == (0, len("Hashcodes.txt")), f"the name field's text runs from {start} to {end}")
+    # The dialog is on the bus before it is mapped and given the keyboard,
+    # and a key typed before then goes to the window under it.
+    listener.wait_until("the keyboard in the save dialog", lambda: "focused" in states(field[0], pyatspi))
     keys("Escape")()
     listener.wait_until("the save dialog closed", lambda: not name_field())
+
+
+def what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, env):
+    """From a list with lines, the focus in the edit box: who tells a screen
+    reader of a line added and of the list emptied; the ends of long lines
+    of characters outside the BMP; which lines say they show and which has
+    the focus; and the edit box's text between any two offsets."""
+    clear = control(frame, pyatspi.ROLE_PUSH_BUTTON, "Clear")
+    listener.wait_until("the focus in the edit box", lambda: "focused" in states(edit, pyatspi))
+
+    # Told by the control with the keyboard focus, wherever that is.
+    announcements = Announcements(pyatspi)
+
+    def focus_on_clear():
+        keys("Tab", "Tab", "Tab")()
+        listener.wait_until("the focus on Clear", lambda: "focused" in states(clear, pyatspi))
+
+    in_the_edit_box = (pyatspi.ROLE_TEXT, "Text to hash")
+    for what, act, message, teller in [
+        ("the list emptied through AT-SPI", lambda: do_action(clear, "Press"), "Hash codes empty", in_the_edit_box),
+        ("a line typed", keys("ctrl+a", "w", "Return"), "w = $00000077", in_the_edit_box),
+        ("the list emptied from Clear's key", lambda: (focus_on_clear(), keys("space")()), "Hash codes empty",
+         (pyatspi.ROLE_PUSH_BUTTON, "Clear")),
+    ]:
+        # What was told before this was heard whole before it.
+        announcements.told_by.clear()
+        act()
+        listener.wait_until(f"the announcement of {what}", lambda: message in announcements.told_by)
+        check(announcements.told_by[message] == teller,
+              f"{what} was told by {announcements.told_by[message]}, not by {teller}")
+    check(listbox.childCount == 0, "the list is not empty after Clear")
+    keys("shift+Tab", "shift+Tab", "shift+Tab")()
+    listener.wait_until("the focus back in the edit box", lambda: "focused" in states(edit, pyatspi))
+
+    # Each end of a long line is its first or last 64 characters, whatever
+    # their length in bytes or UTF-16 code units.
+    for what, text in [("emoji", "\U0001F600" * 200),
+                       ("letters outside the BMP", "a" + "\U00020000" * 150 + "\U0001D400" * 10 + "z")]:
+        count = listbox.childCount + 1
+        paste(text.encode(), env)
+        keys("ctrl+a", "ctrl+v", "Return")()
+        listener.wait_until(f"the line of {what}", lambda: listbox.childCount == count)
+        given = text[:64] + "\u2026" + text[-64:] + f" [{len(text)} characters]" + code_line(text.encode())[len(text):]
+        check(given in rows(listbox), f"the line of {what} is given as {[row[-90:] for row in rows(listbox)]}")
+    do_action(clear, "Press")
+    listener.wait_until("an empty list", lambda: listbox.childCount == 0)
+
+    # Lines the list shows say so, the others not; the line with the cursor
+    # has the focus while the list has it, and no line once it has gone.
+    lines = [f"{letter} = ${ord(letter):08X}" for letter in "abcdefghijklmnopqrstuvwxy"]
+    keys(*[key for letter in "abcdefghijklmnopqrstuvwxy" for key in ("ctrl+a", letter, "Return")])()
+    listener.wait_until("25 lines", lambda: listbox.childCount == len(lines))
+    check(rows(listbox) == lines, f"the lines: {rows(listbox)}")
+
+    def item_states():
+        return [states(listbox.getChildAtIndex(index), pyatspi) for index in range(listbox.childCount)]
+
+    def showing():
+        return [index for index, its in enumerate(item_states()) if {"showing", "visible"} <= its]
+
+    def focused():
+        return [index for index, its in enumerate(item_states()) if "focused" in its]
+
+    shown = showing()
+    check(shown and shown[0] == 0 and shown == list(range(len(shown))) and len(shown) < len(lines),
+          f"the lines showing at the top of the list: {shown}")
+    check(focused() == [], f"lines focused while the edit box has the focus: {focused()}")
+    keys("Tab", "Tab", "Tab", "Tab")()
+    listener.wait_until("the list's top line focused", lambda: focused() == [0])
+    keys("End")()
+    listener.wait_until("the list's last line focused", lambda: focused() == [len(lines) - 1])
+    # The last line is at the bottom, the top one out of sight; a row cut
+    # by the list's edge shows as much as one wholly in it.
+    at_end = showing()
+    check(at_end and at_end[-1] == len(lines) - 1 and at_end == list(range(at_end[0], len(lines)))
+          and len(shown) - 1 <= len(at_end) <= len(shown), f"the lines showing at the end of the list: {at_end}")
+    keys("Tab")()
+    listener.wait_until("the focus on Save", lambda: "focused" in states(control(frame, pyatspi.ROLE_PUSH_BUTTON,
+                                                                                    "Save"), pyatspi))
+    check(focused() == [], f"lines focused once the list has lost the focus: {focused()}")
+
+    # The edit box's text from any offset to any other, -1 for its end.
+    editable = edit.queryEditableText()
+    check(editable.setTextContents("printf"), "SetTextContents refused")
+    listener.wait_until("the edit box set", lambda: edit.queryText().getText(0, -1) == "printf")
+    text = edit.queryText()
+    for start, end in [(0, 6), (1, 3), (2, -1), (5, 6), (3, 3), (0, 1), (4, 6)]:
+        expected = "printf"[start:] if end == -1 else "printf"[start:end]
+        check(text.getText(start, end) == expected,
+              f"GetText({start}, {end}) gave {text.getText(start, end)!r}, not {expected!r}")
 
 
 def focus_window(pyatspi, listener, env, edit_name):
@@ -531,6 +665,7 @@ def drive(pyatspi, listener, program, env):
         check(name == "", f"a line read before Clear still answers, as {name!r}")
 
     what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env)
+    what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, env)
 
 
 def private_session(prefix, unset=()):
@@ -601,7 +736,9 @@ def main():
     elif status == 0:
         print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
               "and lines above the others read by a caching client, Clear, lines with marks and a long line as given, "
-              "line breaks through AT-SPI kept out, and the save dialog's name field read whole, with no stale object")
+              "line breaks through AT-SPI kept out, the save dialog's name field read whole, announcements told by the "
+              "focused control, long lines outside the BMP given as their ends, the lines showing and focused, and the "
+              "edit box's text between offsets, with no stale object")
     return status
 
 
