@@ -1,16 +1,15 @@
 #include "codes/CodesCommand.h"
 
+#include "codes/CodeSet.h"
 #include "codes/LineReader.h"
 
-#include "hashcodes/CodeList.h"
+#include "hashcodes/CodeLineBatch.h"
 #include "hashcodes/ElfHash.h"
-#include "hashcodes/LineOrder.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -18,9 +17,9 @@ namespace codes {
 
 namespace {
 
-// Calls onText with each text: the arguments', or standard input's lines.
-// Before waiting for more input it writes out what output holds, so that
-// each line's code comes out before the next line is typed.
+// Calls onText with each text and its code: the arguments', or standard
+// input's lines. Before waiting for more input it writes out what output
+// holds, so that each line's code comes out before the next line is typed.
 template <typename OnText>
 void ForEachText(const Options& options, Output& output, OnText onText)
 {
@@ -30,7 +29,7 @@ void ForEachText(const Options& options, Output& output, OnText onText)
             upper = hashcodes::AsciiUpper(text);
             text = upper;
         }
-        onText(text);
+        onText(text, hashcodes::ElfHash(text));
     };
     if (!options.texts.empty()) {
         std::for_each(options.texts.begin(), options.texts.end(), each);
@@ -42,98 +41,61 @@ void ForEachText(const Options& options, Output& output, OnText onText)
     }
 }
 
-// The text's code line and a line feed.
-void PrintCodeLine(Output& output, std::string_view text)
+// The text's code line and a line feed. A text too long for the output's
+// buffer goes out from where it lies, so a long line is never copied.
+void PrintCodeLine(Output& output, std::string_view text, std::uint32_t code)
 {
-    char* const end = hashcodes::WriteCodeLine(text, output.Room(hashcodes::CodeLineSize(text.size()) + 1));
+    const std::size_t size = hashcodes::CodeLineSize(text.size()) + 1;
+    if (size <= Output::bufferBytes) {
+        char* const end = hashcodes::WriteCodeSuffix(code, std::copy(text.begin(), text.end(), output.Room(size)));
+        *end = '\n';
+        output.Commit(end + 1);
+        return;
+    }
+    output.Append(text);
+    char* const end = hashcodes::WriteCodeSuffix(code, output.Room(hashcodes::CodeLineSize(0) + 1));
     *end = '\n';
     output.Commit(end + 1);
-}
-
-// The code lines of the texts, one after another, for sorting or saving.
-class CollectedLines {
-public:
-    void Add(std::string_view text)
-    {
-        const std::size_t start = bytes_.size();
-        bytes_.resize(start + hashcodes::CodeLineSize(text.size()));
-        hashcodes::WriteCodeLine(text, bytes_.data() + start);
-        ends_.push_back(bytes_.size());
-    }
-
-    // Each line, in the list's order.
-    std::vector<std::string_view> Sorted() const
-    {
-        std::vector<std::string_view> lines;
-        lines.reserve(ends_.size());
-        std::size_t start = 0;
-        for (const std::size_t end : ends_) {
-            lines.emplace_back(bytes_.data() + start, end - start);
-            start = end;
-        }
-        hashcodes::SortLines(lines);
-        return lines;
-    }
-
-private:
-    std::string bytes_;
-    std::vector<std::size_t> ends_;
-};
-
-// The window's own list and its Save. Lines added in the list's order each
-// go at its end.
-void Save(const std::vector<std::string_view>& sorted, const std::filesystem::path& path)
-{
-    hashcodes::CodeList list;
-    std::string line;
-    for (const std::string_view each : sorted) {
-        line.assign(each);
-        list.AddCodeLine(line);
-    }
-    list.SaveCodeLines(path);
 }
 
 }  // namespace
 
 bool RunCodes(const Options& options, Output& output)
 {
+    const std::optional<CodeSet> wanted =
+        options.codes.empty() ? std::nullopt : std::optional<CodeSet>(std::in_place, options.codes);
     bool found = false;
-    const auto wanted = [&](std::string_view text) {
-        if (options.codes.empty()) {
-            return true;
-        }
-        const std::uint32_t code = hashcodes::ElfHash(text);
-        const bool match = std::find(options.codes.begin(), options.codes.end(), code) != options.codes.end();
+    const auto isWanted = [&](std::uint32_t code) {
+        const bool match = !wanted || wanted->Contains(code);
         found = found || match;
         return match;
     };
 
     if (!options.sort && !options.saveTo) {
-        ForEachText(options, output, [&](std::string_view text) {
-            if (wanted(text)) {
-                PrintCodeLine(output, text);
+        ForEachText(options, output, [&](std::string_view text, std::uint32_t code) {
+            if (isWanted(code)) {
+                PrintCodeLine(output, text, code);
             }
         });
     } else {
-        CollectedLines collected;
-        ForEachText(options, output, [&](std::string_view text) {
-            if (wanted(text)) {
-                collected.Add(text);
+        hashcodes::CodeLineBatch lines;
+        ForEachText(options, output, [&](std::string_view text, std::uint32_t code) {
+            if (isWanted(code)) {
+                lines.Add(text, code);
             }
         });
-        const std::vector<std::string_view> sorted = collected.Sorted();
+        lines.Sort();
         if (options.saveTo) {
-            Save(sorted, *options.saveTo);
+            lines.Save(*options.saveTo);
         } else {
-            for (const std::string_view each : sorted) {
-                char* const end = std::copy(each.begin(), each.end(), output.Room(each.size() + 1));
-                *end = '\n';
-                output.Commit(end + 1);
+            for (const std::string_view line : lines.Lines()) {
+                output.Append(line);
+                output.Append("\n");
             }
         }
     }
     output.Flush();
-    return found || options.codes.empty();
+    return found || !wanted;
 }
 
 }  // namespace codes

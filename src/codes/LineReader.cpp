@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -15,15 +16,23 @@ namespace codes {
 namespace {
 
 // As a pipe gives it at most at a time; a file is read in as many pieces.
-constexpr std::size_t bufferBytes = std::size_t{64} << 10;
+// A buffer grown for a long line is still read into this much at a time, so
+// that it holds little past that line.
+constexpr std::size_t readBytes = std::size_t{64} << 10;
+
+char* Allocate(std::size_t bytes)
+{
+    auto* const allocated = static_cast<char*>(std::malloc(bytes));
+    if (allocated == nullptr) {
+        throw std::bad_alloc();
+    }
+    return allocated;
+}
 
 }  // namespace
 
 LineReader::LineReader(int fd, std::function<void()> beforeRead)
-    : fd_(fd),
-      beforeRead_(std::move(beforeRead)),
-      buffer_(std::make_unique_for_overwrite<char[]>(bufferBytes)),
-      capacity_(bufferBytes)
+    : fd_(fd), beforeRead_(std::move(beforeRead)), buffer_(Allocate(readBytes)), capacity_(readBytes)
 {
 }
 
@@ -52,14 +61,22 @@ bool LineReader::Fill()
         scanned_ -= start_;
         start_ = 0;
     } else if (filled_ == capacity_) {
-        auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity_);
-        std::copy_n(buffer_.get(), filled_, larger.get());
-        buffer_ = std::move(larger);
+        if (capacity_ > static_cast<std::size_t>(-1) / 2) {
+            throw std::bad_alloc();
+        }
+        void* const larger = std::realloc(buffer_.get(), 2 * capacity_);
+        if (larger == nullptr) {
+            throw std::bad_alloc();
+        }
+        (void)buffer_.release();
+        buffer_.reset(static_cast<char*>(larger));
         capacity_ *= 2;
     }
+    lineFeed_ = unknown;
     beforeRead_();
+    const std::size_t room = std::min(capacity_ - filled_, readBytes);
     const ssize_t result =
-        hashcodes::RetryAfterSignal([this] { return ::read(fd_, buffer_.get() + filled_, capacity_ - filled_); });
+        hashcodes::RetryAfterSignal([&] { return ::read(fd_, buffer_.get() + filled_, room); });
     if (result < 0) {
         throw hashcodes::Error("read error: " + hashcodes::SystemMessage(errno));
     }

@@ -49,9 +49,12 @@ std::string CodeLine(std::string_view text)
 
 char* WriteCodeLine(std::string_view text, char* out) noexcept
 {
-    out = std::copy(text.begin(), text.end(), out);
+    return WriteCodeSuffix(ElfHash(text), std::copy(text.begin(), text.end(), out));
+}
+
+char* WriteCodeSuffix(std::uint32_t code, char* out) noexcept
+{
     out = std::copy(separator.begin(), separator.end(), out);
-    const std::uint32_t code = ElfHash(text);
     for (std::size_t digit = digitCount; digit-- > 0;) {
         *out++ = hexDigits[(code >> (4 * digit)) & 0xFU];
     }

@@ -26,6 +26,11 @@ constexpr std::size_t CodeLineSize(std::size_t textSize) noexcept
 // that put many lines into one buffer without a string for each.
 char* WriteCodeLine(std::string_view text, char* out) noexcept;
 
+// Writes what a code line has after its text, " = $" and the code's eight
+// digits, at out (room for CodeLineSize(0) bytes), and returns the end of
+// it: for writers that have the text's code already, or the text elsewhere.
+char* WriteCodeSuffix(std::uint32_t code, char* out) noexcept;
+
 // A code line's two parts: the text, and " = $" with the eight digits. A
 // line that does not end so is all text, with no code.
 struct CodeLineParts {
