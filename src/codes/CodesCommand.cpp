@@ -17,28 +17,56 @@ namespace codes {
 
 namespace {
 
-// Calls onText with each text and its code: the arguments', or standard
-// input's lines. Before waiting for more input it writes out what output
-// holds, so that each line's code comes out before the next line is typed.
-template <typename OnText>
-void ForEachText(const Options& options, Output& output, OnText onText)
+// Calls onText(text, code) with each text and its code, the arguments' or
+// standard input's lines; a line too long for the reader's buffer first
+// comes in parts, onPart(part) for each but the last, and then onText with
+// the last one and the code of the whole line. Before waiting for more
+// input it writes out what output holds, so that each line's code comes out
+// before the next line is typed.
+template <typename OnText, typename OnPart>
+void ForEachText(const Options& options, Output& output, OnText onText, OnPart onPart)
 {
     std::string upper;
-    const auto each = [&](std::string_view text) {
-        if (options.allCaps) {
-            upper = hashcodes::AsciiUpper(text);
-            text = upper;
+    const auto capitalised = [&](std::string_view text) {
+        if (!options.allCaps) {
+            return text;
         }
-        onText(text, hashcodes::ElfHash(text));
+        upper = hashcodes::AsciiUpper(text);
+        return std::string_view(upper);
     };
     if (!options.texts.empty()) {
-        std::for_each(options.texts.begin(), options.texts.end(), each);
+        for (const std::string_view text : options.texts) {
+            const std::string_view each = capitalised(text);
+            onText(each, hashcodes::ElfHash(each));
+        }
         return;
     }
     LineReader input(STDIN_FILENO, [&output] { output.Flush(); });
-    while (const std::optional<std::string_view> line = input.Next()) {
-        each(*line);
+    hashcodes::ElfHasher parts;
+    bool inParts = false;
+    while (const std::optional<LineReader::Piece> piece = input.Next()) {
+        const std::string_view bytes = capitalised(piece->bytes);
+        if (!piece->ends) {
+            parts.Add(bytes);
+            onPart(bytes);
+            inParts = true;
+        } else if (inParts) {
+            parts.Add(bytes);
+            onText(bytes, parts.Code());
+            parts = {};
+            inParts = false;
+        } else {
+            onText(bytes, hashcodes::ElfHash(bytes));
+        }
     }
+}
+
+// What a code line has after its text, and the line feed.
+void PrintCodeSuffix(Output& output, std::uint32_t code)
+{
+    char* const end = hashcodes::WriteCodeSuffix(code, output.Room(hashcodes::CodeLineSize(0) + 1));
+    *end = '\n';
+    output.Commit(end + 1);
 }
 
 // The text's code line and a line feed. A text too long for the output's
@@ -53,9 +81,7 @@ void PrintCodeLine(Output& output, std::string_view text, std::uint32_t code)
         return;
     }
     output.Append(text);
-    char* const end = hashcodes::WriteCodeSuffix(code, output.Room(hashcodes::CodeLineSize(0) + 1));
-    *end = '\n';
-    output.Commit(end + 1);
+    PrintCodeSuffix(output, code);
 }
 
 }  // namespace
@@ -71,19 +97,56 @@ bool RunCodes(const Options& options, Output& output)
         return match;
     };
 
-    if (!options.sort && !options.saveTo) {
-        ForEachText(options, output, [&](std::string_view text, std::uint32_t code) {
-            if (isWanted(code)) {
-                PrintCodeLine(output, text, code);
-            }
-        });
+    if (!options.sort && !options.saveTo && !wanted) {
+        // Every line is printed as it comes, a long one part by part.
+        ForEachText(
+            options, output, [&](std::string_view text, std::uint32_t code) { PrintCodeLine(output, text, code); },
+            [&](std::string_view part) { output.Append(part); });
+    } else if (!options.sort && !options.saveTo) {
+        // Whether a line is printed is known at its end, so a long one is
+        // held until then.
+        hashcodes::CodeLineBatch held;
+        bool holding = false;
+        ForEachText(
+            options, output,
+            [&](std::string_view text, std::uint32_t code) {
+                if (!holding) {
+                    if (isWanted(code)) {
+                        PrintCodeLine(output, text, code);
+                    }
+                    return;
+                }
+                holding = false;
+                if (!isWanted(code)) {
+                    held.DropParts();
+                    return;
+                }
+                held.Add(text, code);
+                output.Append(held.Lines().back());
+                output.Append("\n");
+                held.Clear();
+            },
+            [&](std::string_view part) {
+                held.AddPart(part);
+                holding = true;
+            });
     } else {
         hashcodes::CodeLineBatch lines;
-        ForEachText(options, output, [&](std::string_view text, std::uint32_t code) {
-            if (isWanted(code)) {
-                lines.Add(text, code);
-            }
-        });
+        bool inParts = false;
+        ForEachText(
+            options, output,
+            [&](std::string_view text, std::uint32_t code) {
+                if (isWanted(code)) {
+                    lines.Add(text, code);
+                } else if (inParts) {
+                    lines.DropParts();
+                }
+                inParts = false;
+            },
+            [&](std::string_view part) {
+                lines.AddPart(part);
+                inParts = true;
+            });
         lines.Sort();
         if (options.saveTo) {
             lines.Save(*options.saveTo);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -18,17 +17,25 @@ namespace codes {
 // "a\r\r\nb" is "a", the empty text and "b". A last line without a line end
 // counts; the input's end after a line end is no line. A line's text is
 // handed out once its end is read, without waiting for what follows a CR.
-// Memory grows with the longest line, never with the number of lines. A
-// failed read throws Error("read error: <system text>").
+// A line longer than the buffer is handed out in pieces, each a buffer
+// full, so the reader's memory is the same whatever the input. A failed
+// read throws Error("read error: <system text>").
 class LineReader {
 public:
+    // A line's text, or a piece of it: the last piece has ends set.
+    struct Piece {
+        std::string_view bytes;
+        bool ends;
+    };
+
     // beforeRead runs before each read, which may wait for input, so that
     // what came of the lines so far can go out first.
     LineReader(int fd, std::function<void()> beforeRead);
 
-    // The next line's text, valid until the next call; none at the end.
-    // Inline: it runs once a line, and most lines are in the buffer already.
-    std::optional<std::string_view> Next()
+    // The next line's text or the next piece of it, valid until the next
+    // call; none at the end. Inline: it runs once a line, and most lines
+    // are in the buffer already.
+    std::optional<Piece> Next()
     {
         char* const begin = buffer_.get();
         if (lineFeedMayFollow_ && start_ < filled_) {
@@ -44,13 +51,11 @@ public:
         const std::string_view line(begin + start_, static_cast<std::size_t>(end - begin) - start_);
         start_ = scanned_ = static_cast<std::size_t>(end - begin) + 1;
         lineFeedMayFollow_ = *end == '\r';
-        return line;
+        inLine_ = false;
+        return Piece{line, true};
     }
 
 private:
-    struct Free {
-        void operator()(char* bytes) const noexcept { std::free(bytes); }
-    };
 
     // The first CR or LF at or after scanned_, or null when the buffer has
     // none. Where the next LF lies is kept, so that lines ended by CR alone
@@ -70,7 +75,7 @@ private:
     }
 
     // Next() when the buffer holds no whole line.
-    std::optional<std::string_view> NextAfterReading();
+    std::optional<Piece> NextAfterReading();
 
     // Reads more after what the buffer holds; false at the end of the input.
     bool Fill();
@@ -79,10 +84,7 @@ private:
 
     int fd_;
     std::function<void()> beforeRead_;
-    // Grown with realloc, which moves a large buffer's pages rather than
-    // copying them, so a long line is never held twice.
-    std::unique_ptr<char, Free> buffer_;
-    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t start_ = 0;    // where the next line starts
     std::size_t scanned_ = 0;  // up to where it is known to hold no line end
     // The first LF at or after scanned_, or filled_ when there is none;
@@ -90,6 +92,7 @@ private:
     std::size_t lineFeed_ = unknown;
     std::size_t filled_ = 0;
     bool lineFeedMayFollow_ = false;  // the last line ended in a CR
+    bool inLine_ = false;             // the last piece was not a line's last
     bool ended_ = false;
 };
 

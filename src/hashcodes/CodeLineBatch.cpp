@@ -5,6 +5,8 @@
 #include "hashcodes/SaveFile.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace hashcodes {
 
@@ -20,16 +22,45 @@ constexpr std::size_t longRecord = blockBytes / 8;
 
 constexpr std::string_view lineEnd = "\r\n";
 
+char* Allocate(std::size_t bytes)
+{
+    auto* const allocated = static_cast<char*>(std::malloc(bytes));
+    if (allocated == nullptr) {
+        throw std::bad_alloc();
+    }
+    return allocated;
+}
+
 }  // namespace
+
+void CodeLineBatch::Free::operator()(char* bytes) const noexcept
+{
+    std::free(bytes);
+}
 
 void CodeLineBatch::Add(std::string_view text, std::uint32_t code)
 {
-    const std::size_t size = CodeLineSize(text.size());
-    const std::size_t record = size + lineEnd.size();
-    // Room for the line's place first: nothing below can fail then.
+    // Room for the line's place and its block's first: nothing below can
+    // fail then.
     if (lines_.size() == lines_.capacity()) {
         lines_.reserve(std::max<std::size_t>(2 * lines_.capacity(), 1024));
     }
+    if (blocks_.size() == blocks_.capacity()) {
+        blocks_.reserve(std::max<std::size_t>(2 * blocks_.capacity(), 16));
+    }
+    if (parts_) {
+        const std::size_t size = CodeLineSize(partsSize_ + text.size());
+        GrowPartsTo(size + lineEnd.size());
+        char* const at = parts_.get();
+        char* const end = WriteCodeSuffix(code, std::copy(text.begin(), text.end(), at + partsSize_));
+        std::copy(lineEnd.begin(), lineEnd.end(), end);
+        blocks_.push_back(std::move(parts_));
+        partsSize_ = partsCapacity_ = 0;
+        lines_.emplace_back(at, size);
+        return;
+    }
+    const std::size_t size = CodeLineSize(text.size());
+    const std::size_t record = size + lineEnd.size();
     char* at = nullptr;
     if (record <= room_) {
         at = free_;
@@ -38,10 +69,7 @@ void CodeLineBatch::Add(std::string_view text, std::uint32_t code)
     } else {
         const bool alone = record > longRecord;
         const std::size_t capacity = alone ? record : blockBytes;
-        if (blocks_.size() == blocks_.capacity()) {
-            blocks_.reserve(std::max<std::size_t>(2 * blocks_.capacity(), 16));
-        }
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+        blocks_.emplace_back(Allocate(capacity));
         at = blocks_.back().get();
         if (!alone) {
             free_ = at + record;
@@ -51,6 +79,44 @@ void CodeLineBatch::Add(std::string_view text, std::uint32_t code)
     char* const end = WriteCodeSuffix(code, std::copy(text.begin(), text.end(), at));
     std::copy(lineEnd.begin(), lineEnd.end(), end);
     lines_.emplace_back(at, size);
+}
+
+void CodeLineBatch::AddPart(std::string_view part)
+{
+    GrowPartsTo(partsSize_ + part.size());
+    partsSize_ = static_cast<std::size_t>(std::copy(part.begin(), part.end(), parts_.get() + partsSize_) - parts_.get());
+}
+
+void CodeLineBatch::DropParts() noexcept
+{
+    parts_.reset();
+    partsSize_ = partsCapacity_ = 0;
+}
+
+void CodeLineBatch::Clear() noexcept
+{
+    DropParts();
+    lines_ = std::vector<std::string_view>();
+    blocks_ = std::vector<Block>();
+    free_ = nullptr;
+    room_ = 0;
+}
+
+void CodeLineBatch::GrowPartsTo(std::size_t size)
+{
+    if (size <= partsCapacity_) {
+        return;
+    }
+    // Twice the room, so that a text of n bytes costs a logarithm of n
+    // calls; the room not yet written to is not the system's memory yet.
+    const std::size_t capacity = std::max({size, 2 * partsCapacity_, blockBytes});
+    void* const grown = std::realloc(parts_.get(), capacity);
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    (void)parts_.release();
+    parts_.reset(static_cast<char*>(grown));
+    partsCapacity_ = capacity;
 }
 
 void CodeLineBatch::Sort()

@@ -19,9 +19,23 @@ namespace hashcodes {
 class CodeLineBatch {
 public:
     // Adds the code line of a text whose ElfHash is code. The text holds no
-    // line break (CR or LF), as no line of the list's file can. Throws
-    // std::bad_alloc, and the lines are then as they were.
+    // line break (CR or LF), as no line of the list's file can. After
+    // AddPart, the text is the last part of the one the parts began, and
+    // code that whole text's. Throws std::bad_alloc, and the lines are then
+    // as they were.
     void Add(std::string_view text, std::uint32_t code);
+
+    // A part of a text too long to be had whole at once, each in turn;
+    // Add() ends it. The text is held once, as it grows, and its code line
+    // is made where it lies. Throws std::bad_alloc, and what the parts so
+    // far made is then as it was.
+    void AddPart(std::string_view part);
+
+    // Forgets the parts of a text that is not to be added after all.
+    void DropParts() noexcept;
+
+    // Forgets every line, and gives back their memory.
+    void Clear() noexcept;
 
     // Puts the lines in the order of LinePrecedes (SortLines). Throws
     // std::bad_alloc, and the lines are then in some order.
@@ -36,9 +50,22 @@ public:
     void Save(const std::filesystem::path& path);
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct Free {
+        void operator()(char* bytes) const noexcept;
+    };
+    using Block = std::unique_ptr<char, Free>;
+
+    // Room for this much of the text that the parts make.
+    void GrowPartsTo(std::size_t size);
+
+    std::vector<Block> blocks_;
     char* free_ = nullptr;  // where the block being filled has room
     std::size_t room_ = 0;  // how much
+    // The text that the parts make, in a block of its own, grown by
+    // realloc, which moves a large block's pages rather than copying them.
+    Block parts_;
+    std::size_t partsSize_ = 0;
+    std::size_t partsCapacity_ = 0;
     std::vector<std::string_view> lines_;
 };
 

@@ -11,6 +11,18 @@ namespace hashcodes {
 // text's bytes taken as unsigned values. The result is always below 2^28.
 std::uint32_t ElfHash(std::string_view text) noexcept;
 
+// The ElfHash of a text that comes in pieces, too long to be held whole:
+// after Add() of each piece in turn, Code() is the ElfHash of them all, one
+// after the other.
+class ElfHasher {
+public:
+    void Add(std::string_view piece) noexcept;
+    std::uint32_t Code() const noexcept;
+
+private:
+    std::uint32_t unfolded_ = 0;  // the steps so far, their last fold not yet done
+};
+
 // The text, " = $" and its ElfHash as eight upper-case hexadecimal digits.
 std::string CodeLine(std::string_view text);
 
