@@ -105,7 +105,8 @@ Outcome RunPipeline(const std::vector<Command>& commands, const Source& source, 
             for (std::size_t i = 0; i < source.copies; ++i) {
                 std::size_t written = 0;
                 while (written < source.piece.size()) {
-                    const ssize_t result = ::write(writer, source.piece.data() + written, source.piece.size() - written);
+                    const ssize_t result =
+                        ::write(writer, source.piece.data() + written, source.piece.size() - written);
                     if (result <= 0) {
                         ::close(writer);
                         return;
@@ -162,8 +163,8 @@ Outcome RunPipeline(const std::vector<Command>& commands, const Source& source, 
         posix_spawnattr_setsigdefault(&attributes, &brokenPipe);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t child = 0;
-        spawned = spawned && posix_spawn(&child, arguments[0], &files, &attributes, arguments.data(),
-                                         environment.data()) == 0;
+        spawned = spawned &&
+                  posix_spawn(&child, arguments[0], &files, &attributes, arguments.data(), environment.data()) == 0;
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&files);
         if (previous >= 0) {
@@ -349,10 +350,8 @@ int main(int argc, char** argv)
     };
     const auto run = [&](const std::string& name, const std::vector<Command>& commands, const Input& input,
                          int iterations) {
-        timed(bench::Register(name,
-                              [commands, path = input.path, &devNull](benchmark::State& state) {
-                                  RunTimed(state, commands, path, devNull, false);
-                              }),
+        timed(bench::Register(name, [commands, path = input.path, &devNull](
+                                        benchmark::State& state) { RunTimed(state, commands, path, devNull, false); }),
               iterations);
     };
     run("codes/floor", {Command({floor})}, shortNames, 5);
@@ -406,11 +405,17 @@ int main(int argc, char** argv)
     const double gib = static_cast<double>(std::size_t{1} << 30);
     const std::vector<Memory> memories = {
         {"streaming, 1M names", {program}, {shortNames.path}, static_cast<double>(shortNames.bytes), 0},
-        {"streaming, 200k names after 1000 bytes", {program}, {prefix1000.path}, static_cast<double>(prefix1000.bytes),
+        {"streaming, 200k names after 1000 bytes",
+         {program},
+         {prefix1000.path},
+         static_cast<double>(prefix1000.bytes),
          0},
         {"--sort, 1M names", {program, "--sort"}, {shortNames.path}, static_cast<double>(shortNames.bytes), 2},
         {"--save, 1M names", {program, "--save", saved}, {shortNames.path}, static_cast<double>(shortNames.bytes), 2},
-        {"--sort, 1M names after 48 bytes", {program, "--sort"}, {prefix48.path}, static_cast<double>(prefix48.bytes),
+        {"--sort, 1M names after 48 bytes",
+         {program, "--sort"},
+         {prefix48.path},
+         static_cast<double>(prefix48.bytes),
          2},
         {"--sort, 10^7 empty lines", {program, "--sort"}, {emptyLines.path}, static_cast<double>(emptyLines.bytes), 2},
         {"streaming, one line of 1 GiB", {program}, Source(oneLine, 1024), gib, 1.3},
@@ -424,10 +429,10 @@ int main(int argc, char** argv)
         std::snprintf(figure, sizeof figure, "%.1f vs %.1f + %.1f ms", table.Ms("codes/tavrenne-codes --sort"),
                       table.Ms("codes/tavrenne-codes"), table.Ms("codes/SortLines"));
         table.Rows().Note("--sort: time", figure);
-        table.Rows().AtMost("--sort: time / (plain run + SortLines of its lines)",
-                            table.Ms("codes/tavrenne-codes --sort") /
-                                (table.Ms("codes/tavrenne-codes") + table.Ms("codes/SortLines")),
-                            2.0);
+        table.Rows().AtMost(
+            "--sort: time / (plain run + SortLines of its lines)",
+            table.Ms("codes/tavrenne-codes --sort") / (table.Ms("codes/tavrenne-codes") + table.Ms("codes/SortLines")),
+            2.0);
         std::snprintf(figure, sizeof figure, "%.1f ms, %.1f MB", table.Ms("codes/cat"),
                       static_cast<double>(names.size()) / 1e6);
         table.Rows().Note("cat of the same names", figure);
@@ -460,8 +465,7 @@ int main(int argc, char** argv)
         }
         const double peak = std::stod(ReadAll(peakFile)) * 1024;
         char figure[96];
-        std::snprintf(figure, sizeof figure, "%.1f MiB for %.1f MiB", peak / (1 << 20),
-                      memory.inputBytes / (1 << 20));
+        std::snprintf(figure, sizeof figure, "%.1f MiB for %.1f MiB", peak / (1 << 20), memory.inputBytes / (1 << 20));
         table.Rows().Note("peak memory, " + memory.what, figure);
         if (memory.limit > 0) {
             table.Rows().AtMost("  / input", peak / memory.inputBytes, memory.limit);

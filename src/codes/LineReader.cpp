@@ -58,8 +58,8 @@ bool LineReader::Fill()
     start_ = 0;
     lineFeed_ = unknown;
     beforeRead_();
-    const ssize_t result = hashcodes::RetryAfterSignal(
-        [this] { return ::read(fd_, buffer_.get() + filled_, bufferBytes - filled_); });
+    const ssize_t result =
+        hashcodes::RetryAfterSignal([this] { return ::read(fd_, buffer_.get() + filled_, bufferBytes - filled_); });
     if (result < 0) {
         throw hashcodes::Error("read error: " + hashcodes::SystemMessage(errno));
     }

@@ -56,7 +56,6 @@ public:
     }
 
 private:
-
     // The first CR or LF at or after scanned_, or null when the buffer has
     // none. Where the next LF lies is kept, so that lines ended by CR alone
     // do not each search the rest of the buffer for one.

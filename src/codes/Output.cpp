@@ -42,8 +42,8 @@ void Output::Write(std::string_view bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t result = hashcodes::RetryAfterSignal(
-            [&] { return ::write(fd_, bytes.data() + written, bytes.size() - written); });
+        const ssize_t result =
+            hashcodes::RetryAfterSignal([&] { return ::write(fd_, bytes.data() + written, bytes.size() - written); });
         if (result < 0) {
             throw hashcodes::Error("write error: " + hashcodes::SystemMessage(errno));
         }

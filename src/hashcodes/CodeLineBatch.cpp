@@ -84,7 +84,8 @@ void CodeLineBatch::Add(std::string_view text, std::uint32_t code)
 void CodeLineBatch::AddPart(std::string_view part)
 {
     GrowPartsTo(partsSize_ + part.size());
-    partsSize_ = static_cast<std::size_t>(std::copy(part.begin(), part.end(), parts_.get() + partsSize_) - parts_.get());
+    partsSize_ =
+        static_cast<std::size_t>(std::copy(part.begin(), part.end(), parts_.get() + partsSize_) - parts_.get());
 }
 
 void CodeLineBatch::DropParts() noexcept

@@ -157,9 +157,8 @@ private:
         if (group.last - group.first <= smallGroup) {
             if (group.plain) {
                 // All of the same length, and the same before from.
-                std::sort(first, last, [from](std::string_view a, std::string_view b) {
-                    return a.substr(from) < b.substr(from);
-                });
+                std::sort(first, last,
+                          [from](std::string_view a, std::string_view b) { return a.substr(from) < b.substr(from); });
             } else {
                 std::sort(first, last,
                           [from](std::string_view a, std::string_view b) { return PrecedesFrom(a, b, from); });

@@ -79,7 +79,17 @@ private:
     static std::size_t Utf8CharacterLength(std::string_view bytes) noexcept
     {
         const auto lead = static_cast<unsigned char>(bytes.front());
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        // The lead byte tells the length; 0x80 to 0xC1 and 0xF5 on lead none.
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            length = 3;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            length = 4;
+        }
         if (length == 0 || length > bytes.size()) {
             return 0;
         }
