@@ -144,6 +144,7 @@ Outcome RunPipeline(const std::vector<Command>& commands, const Source& source, 
         }
         variables.insert(variables.end(), commands[i].variables.begin(), commands[i].variables.end());
         std::vector<char*> environment;
+        environment.reserve(variables.size() + 1);
         for (std::string& each : variables) {
             environment.push_back(each.data());
         }
@@ -315,7 +316,9 @@ int main(int argc, char** argv)
     const Input prefix48 =
         write("48-byte prefix", Names(nameCount, "_ZN9tavrenne8hashcodes13CodeLineBatch12SortedLines", 6));
     const Input prefix1000 = write("1000-byte prefix", Names(nameCount / 5, std::string(1000, 'p'), 7));
-    const Input emptyLines = write("empty lines", std::string(10'000'000, '\n'));
+    std::string newLines;
+    newLines.resize(10'000'000, '\n');
+    const Input emptyLines = write("empty lines", newLines);
     const std::string devNull = "/dev/null";
 
     // What is timed must be the same work: the outputs are compared first.
