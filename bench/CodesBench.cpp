@@ -221,14 +221,19 @@ void RunTimed(benchmark::State& state, const std::vector<Command>& commands, con
     }
 }
 
-// The library's sort of the same code lines, each iteration on a fresh copy.
-void SortTimed(benchmark::State& state, const std::vector<std::string_view>& lines)
+// The library's sort of the same code lines, each iteration on a fresh
+// copy; with byComparing, std::sort by LinePrecedes instead.
+void SortTimed(benchmark::State& state, const std::vector<std::string_view>& lines, bool byComparing)
 {
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string_view> copy = lines;
         state.ResumeTiming();
-        hashcodes::SortLines(copy);
+        if (byComparing) {
+            std::sort(copy.begin(), copy.end(), hashcodes::LinePrecedes);
+        } else {
+            hashcodes::SortLines(copy);
+        }
         benchmark::DoNotOptimize(copy.data());
     }
 }
@@ -360,7 +365,8 @@ int main(int argc, char** argv)
     run("codes/floor", {Command({floor})}, shortNames, 5);
     run("codes/tavrenne-codes", {Command({program})}, shortNames, 5);
     run("codes/tavrenne-codes --sort", {Command({program, "--sort"})}, shortNames, 2);
-    timed(benchmark::RegisterBenchmark("codes/SortLines", SortTimed, lines), 2);
+    timed(benchmark::RegisterBenchmark("codes/SortLines", SortTimed, lines, false), 2);
+    timed(benchmark::RegisterBenchmark("codes/std::sort by LinePrecedes", SortTimed, lines, true), 2);
     run("codes/cat", {Command({"/bin/cat"})}, shortNames, 5);
 
     const std::size_t findCounts[] = {1, 10'000, 70'000};
@@ -436,6 +442,8 @@ int main(int argc, char** argv)
             "--sort: time / (plain run + SortLines of its lines)",
             table.Ms("codes/tavrenne-codes --sort") / (table.Ms("codes/tavrenne-codes") + table.Ms("codes/SortLines")),
             2.0);
+        table.Compare("SortLines of 1M code lines, vs std::sort by LinePrecedes", "codes/SortLines",
+                      "codes/std::sort by LinePrecedes", 1.0);
         std::snprintf(figure, sizeof figure, "%.1f ms, %.1f MB", table.Ms("codes/cat"),
                       static_cast<double>(names.size()) / 1e6);
         table.Rows().Note("cat of the same names", figure);
