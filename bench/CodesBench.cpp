@@ -191,24 +191,25 @@ Outcome RunPipeline(const std::vector<Command>& commands, const Source& source, 
     return outcome;
 }
 
-// Each iteration runs the pipeline; with sync, the output file is then
-// synced to its disk and timed with it, and removed, untimed, before the
-// next.
+// Each iteration runs the pipeline. A file that it writes (none when
+// empty) is removed, untimed, before each, so that each writes a new one
+// rather than wait for the old one's pages to go out, and synced to its
+// disk after, timed.
 void RunTimed(benchmark::State& state, const std::vector<Command>& commands, const std::string& input,
-              const std::string& output, bool sync)
+              const std::string& output, const std::string& written)
 {
     for (auto _ : state) {
-        if (sync) {
+        if (!written.empty()) {
             state.PauseTiming();
-            std::filesystem::remove(output);
+            std::filesystem::remove(written);
             state.ResumeTiming();
         }
         if (!RunPipeline(commands, {input}, output).succeeded) {
             state.SkipWithError("the program failed");
             break;
         }
-        if (sync) {
-            const int fd = ::open(output.c_str(), O_RDONLY);
+        if (!written.empty()) {
+            const int fd = ::open(written.c_str(), O_RDONLY);
             const bool synced = fd >= 0 && ::fsync(fd) == 0;
             if (fd >= 0) {
                 ::close(fd);
@@ -356,18 +357,21 @@ int main(int argc, char** argv)
     const auto timed = [](benchmark::internal::Benchmark* benchmark, int iterations) {
         benchmark->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
     };
-    const auto run = [&](const std::string& name, const std::vector<Command>& commands, const Input& input,
-                         int iterations) {
-        timed(bench::Register(name, [commands, path = input.path, &devNull](
-                                        benchmark::State& state) { RunTimed(state, commands, path, devNull, false); }),
-              iterations);
+    // Each iteration runs the commands from the input to the output, and
+    // writes the file written, when one is named.
+    const auto run = [&](const std::string& name, const std::vector<Command>& commands, const std::string& input,
+                         const std::string& output, const std::string& written, int iterations) {
+        const auto each = [commands, input, output, written](benchmark::State& state) {
+            RunTimed(state, commands, input, output, written);
+        };
+        timed(bench::Register(name, each), iterations);
     };
-    run("codes/floor", {Command({floor})}, shortNames, 5);
-    run("codes/tavrenne-codes", {Command({program})}, shortNames, 5);
-    run("codes/tavrenne-codes --sort", {Command({program, "--sort"})}, shortNames, 2);
+    run("codes/floor", {Command({floor})}, shortNames.path, devNull, "", 5);
+    run("codes/tavrenne-codes", {Command({program})}, shortNames.path, devNull, "", 5);
+    run("codes/tavrenne-codes --sort", {Command({program, "--sort"})}, shortNames.path, devNull, "", 2);
     timed(benchmark::RegisterBenchmark("codes/SortLines", SortTimed, lines, false), 2);
     timed(benchmark::RegisterBenchmark("codes/std::sort by LinePrecedes", SortTimed, lines, true), 2);
-    run("codes/cat", {Command({"/bin/cat"})}, shortNames, 5);
+    run("codes/cat", {Command({"/bin/cat"})}, shortNames.path, devNull, "", 5);
 
     const std::size_t findCounts[] = {1, 10'000, 70'000};
     for (const std::size_t count : findCounts) {
@@ -375,25 +379,19 @@ int main(int argc, char** argv)
         for (std::string& each : FindArguments(nameLines, count)) {
             arguments.push_back(std::move(each));
         }
-        run("find/" + std::to_string(count), {Command(arguments)}, shortNames, 5);
+        run("find/" + std::to_string(count), {Command(arguments)}, shortNames.path, devNull, "", 5);
     }
 
     for (const Input* input : {&shortNames, &prefix48, &prefix1000}) {
-        run(std::string("sort/") + input->name + "/tavrenne-codes --sort", {Command({program, "--sort"})}, *input, 2);
-        run(std::string("sort/") + input->name + "/floor | sort", {Command({floor}), Sort()}, *input, 2);
+        const std::string prefix = std::string("sort/") + input->name;
+        run(prefix + "/tavrenne-codes --sort", {Command({program, "--sort"})}, input->path, devNull, "", 2);
+        run(prefix + "/floor | sort", {Command({floor}), Sort()}, input->path, devNull, "", 2);
     }
 
     const std::string saved = file("saved.txt");
-    timed(bench::Register("save/tavrenne-codes --save",
-                          [&](benchmark::State& state) {
-                              RunTimed(state, {Command({program, "--save", saved})}, shortNames.path, devNull, false);
-                          }),
-          2);
-    timed(bench::Register("save/floor --crlf | sort > file, sync",
-                          [&](benchmark::State& state) {
-                              RunTimed(state, {Command({floor, "--crlf"}), Sort()}, shortNames.path, saved, true);
-                          }),
-          2);
+    run("save/tavrenne-codes --save", {Command({program, "--save", saved})}, shortNames.path, devNull, saved, 2);
+    run("save/floor --crlf | sort > file, sync", {Command({floor, "--crlf"}), Sort()}, shortNames.path, saved, saved,
+        2);
 
     bench::MedianCollector results;
     // The benchmark library's own options follow the three programs.

@@ -99,54 +99,52 @@ bool RunCodes(const Options& options, Output& output)
 
     if (!options.sort && !options.saveTo && !wanted) {
         // Every line is printed as it comes, a long one part by part.
-        ForEachText(
-            options, output, [&](std::string_view text, std::uint32_t code) { PrintCodeLine(output, text, code); },
-            [&](std::string_view part) { output.Append(part); });
+        const auto print = [&](std::string_view text, std::uint32_t code) { PrintCodeLine(output, text, code); };
+        const auto printPart = [&](std::string_view part) { output.Append(part); };
+        ForEachText(options, output, print, printPart);
     } else if (!options.sort && !options.saveTo) {
         // Whether a line is printed is known at its end, so a long one is
         // held until then.
         hashcodes::CodeLineBatch held;
         bool holding = false;
-        ForEachText(
-            options, output,
-            [&](std::string_view text, std::uint32_t code) {
-                if (!holding) {
-                    if (isWanted(code)) {
-                        PrintCodeLine(output, text, code);
-                    }
-                    return;
+        const auto printFound = [&](std::string_view text, std::uint32_t code) {
+            if (!holding) {
+                if (isWanted(code)) {
+                    PrintCodeLine(output, text, code);
                 }
-                holding = false;
-                if (!isWanted(code)) {
-                    held.DropParts();
-                    return;
-                }
-                held.Add(text, code);
-                output.Append(held.Lines().back());
-                output.Append("\n");
-                held.Clear();
-            },
-            [&](std::string_view part) {
-                held.AddPart(part);
-                holding = true;
-            });
+                return;
+            }
+            holding = false;
+            if (!isWanted(code)) {
+                held.DropParts();
+                return;
+            }
+            held.Add(text, code);
+            output.Append(held.Lines().back());
+            output.Append("\n");
+            held.Clear();
+        };
+        const auto hold = [&](std::string_view part) {
+            held.AddPart(part);
+            holding = true;
+        };
+        ForEachText(options, output, printFound, hold);
     } else {
         hashcodes::CodeLineBatch lines;
         bool inParts = false;
-        ForEachText(
-            options, output,
-            [&](std::string_view text, std::uint32_t code) {
-                if (isWanted(code)) {
-                    lines.Add(text, code);
-                } else if (inParts) {
-                    lines.DropParts();
-                }
-                inParts = false;
-            },
-            [&](std::string_view part) {
-                lines.AddPart(part);
-                inParts = true;
-            });
+        const auto keepFound = [&](std::string_view text, std::uint32_t code) {
+            if (isWanted(code)) {
+                lines.Add(text, code);
+            } else if (inParts) {
+                lines.DropParts();
+            }
+            inParts = false;
+        };
+        const auto keepPart = [&](std::string_view part) {
+            lines.AddPart(part);
+            inParts = true;
+        };
+        ForEachText(options, output, keepFound, keepPart);
         lines.Sort();
         if (options.saveTo) {
             lines.Save(*options.saveTo);
