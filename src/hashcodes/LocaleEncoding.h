@@ -17,7 +17,8 @@ std::string FromLocaleEncoding(std::string text);
 // UTF-8 text in the locale's encoding, for a terminal or a log that reads
 // it: a character the encoding lacks is written as gettext writes it (its
 // nearest letters, or "?"), and bytes that are not UTF-8 stay as they are,
-// for they are the system's own (a file name in the locale's encoding).
+// for they are the system's own (a file name in the locale's encoding). In
+// the C locale, whose messages are ASCII, the text stays as it is.
 std::string ToLocaleEncoding(std::string_view text);
 
 }  // namespace hashcodes
