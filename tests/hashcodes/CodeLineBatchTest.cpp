@@ -1,0 +1,67 @@
+// CodeLineBatch: texts whole and in parts (a part may be empty, and parts
+// dropped are forgotten), sorted once and saved as the list's file, the
+// lines the same after a save and after one that fails.
+
+#include "hashcodes/CodeLineBatch.h"
+#include "hashcodes/ElfHash.h"
+#include "hashcodes/Error.h"
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using hashcodes::CodeLine;
+using hashcodes::CodeLineBatch;
+using hashcodes::ElfHash;
+
+std::vector<std::string> LinesOf(const CodeLineBatch& batch)
+{
+    return {batch.Lines().begin(), batch.Lines().end()};
+}
+
+TEST(CodeLineBatch, TextsWholeAndInPartsSortedAndSaved)
+{
+    const std::string longText(300'000, 'q');
+    CodeLineBatch batch;
+    batch.Add("b", ElfHash("b"));
+    batch.AddPart("Ab");
+    batch.AddPart("");
+    batch.AddPart("c");
+    batch.Add("d", ElfHash("Abcd"));
+    batch.AddPart("dropped");
+    batch.DropParts();
+    batch.Add("a", ElfHash("a"));
+    batch.AddPart(std::string_view(longText).substr(0, 100'000));
+    batch.Add(std::string_view(longText).substr(100'000), ElfHash(longText));
+    const std::vector<std::string> added = {CodeLine("b"), CodeLine("Abcd"), CodeLine("a"), CodeLine(longText)};
+    EXPECT_EQ(LinesOf(batch), added);
+
+    batch.Sort();
+    const std::vector<std::string> sorted = {CodeLine("a"), CodeLine("Abcd"), CodeLine("b"), CodeLine(longText)};
+    ASSERT_EQ(LinesOf(batch), sorted);
+
+    const testing_support::TemporaryFolder folder;
+    batch.Save(folder.Path() / "codes.txt");
+    std::string file;
+    for (const std::string& line : sorted) {
+        file += line + "\r\n";
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(folder.Path() / "codes.txt"), file);
+    EXPECT_EQ(LinesOf(batch), sorted) << "after the save";
+
+    EXPECT_THROW(batch.Save(folder.Path() / "missing" / "codes.txt"), hashcodes::Error);
+    EXPECT_EQ(LinesOf(batch), sorted) << "after a save that failed";
+
+    batch.Clear();
+    EXPECT_TRUE(batch.Lines().empty());
+    batch.Add("x", ElfHash("x"));
+    EXPECT_EQ(LinesOf(batch), std::vector<std::string>{CodeLine("x")});
+}
+
+}  // namespace
