@@ -34,12 +34,12 @@ TEST(CodeLineBatch, TextsWholeAndInPartsSortedAndSaved)
     batch.AddPart("");
     batch.AddPart("c");
     batch.Add("d", ElfHash("Abcd"));
+    batch.AddPart(std::string_view(longText).substr(0, 100'000));
+    batch.Add(std::string_view(longText).substr(100'000), ElfHash(longText));
     batch.AddPart("dropped");
     batch.DropParts();
     batch.Add("a", ElfHash("a"));
-    batch.AddPart(std::string_view(longText).substr(0, 100'000));
-    batch.Add(std::string_view(longText).substr(100'000), ElfHash(longText));
-    const std::vector<std::string> added = {CodeLine("b"), CodeLine("Abcd"), CodeLine("a"), CodeLine(longText)};
+    const std::vector<std::string> added = {CodeLine("b"), CodeLine("Abcd"), CodeLine(longText), CodeLine("a")};
     EXPECT_EQ(LinesOf(batch), added);
 
     batch.Sort();
