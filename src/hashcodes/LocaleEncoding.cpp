@@ -126,7 +126,9 @@ std::string FromLocaleEncoding(std::string text)
 
 std::string ToLocaleEncoding(std::string_view text)
 {
-    if (LocaleIsUtf8()) {
+    // In the C locale (ASCII) the system's texts are English, so every
+    // text of a message is ASCII but the bytes of names, which stay.
+    if (LocaleIsUtf8() || std::string_view(::nl_langinfo(CODESET)) == "ANSI_X3.4-1968") {
         return std::string(text);
     }
     const Conversion conversion((std::string(::nl_langinfo(CODESET)) + "//TRANSLIT").c_str(), "UTF-8");
