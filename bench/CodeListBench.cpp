@@ -203,12 +203,59 @@ void PlainWrite(benchmark::State& state, bool sync)
     }
 }
 
+// Saving over the file that the last save left, as a second Save to the
+// same name does: the old bytes are cut before the new ones go in, both
+// ways, and a save's first file is made untimed.
+void SaveCodeListOver(benchmark::State& state)
+{
+    const hashcodes::CodeList& list = SavedCodeList();
+    const auto path = Folder().Path() / "saved-over.txt";
+    list.SaveCodeLines(path);
+    for (auto _ : state) {
+        list.SaveCodeLines(path);
+    }
+}
+
+// One write(2) of the whole text over what the path holds, cut first
+// (O_TRUNC), synced before it is closed.
+bool WriteSyncedOver(const std::filesystem::path& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    return fd >= 0 && ::close(fd) == 0 && written;
+}
+
+void PlainWriteOver(benchmark::State& state)
+{
+    const std::string& text = SavedText();
+    const auto path = Folder().Path() / "plain-over.txt";
+    bool written = WriteSyncedOver(path, text);
+    for (auto _ : state) {
+        written = written && WriteSyncedOver(path, text);
+        if (!written) {
+            state.SkipWithError("the plain write failed");
+            break;
+        }
+    }
+}
+
 BENCHMARK(FrontInsertCodeList)->Name("list/front-insert/CodeList")->Iterations(20)->UseRealTime();
 BENCHMARK(FrontInsertVector)->Name("list/front-insert/vector<string>")->Iterations(20)->UseRealTime();
 // Every save writes 22 MB to the disk: a few iterations each are enough.
 BENCHMARK(SaveCodeList)->Name("list/save/SaveCodeLines")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainWrite, synced, true)
     ->Name("list/save/plain-write+fsync")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveCodeListOver)
+    ->Name("list/save-over-old/SaveCodeLines")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWriteOver)
+    ->Name("list/save-over-old/plain-write+fsync")
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -48,6 +48,8 @@ int main(int argc, char** argv)
                      ratio("list/front-insert/CodeList", "list/front-insert/vector<string>"), 0.5);
         table.AtMost("SaveCodeLines 1M lines: time / plain write+fsync's",
                      ratio("list/save/SaveCodeLines", "list/save/plain-write+fsync"), 1.5);
+        table.AtMost("SaveCodeLines 1M lines over the old: time / plain's",
+                     ratio("list/save-over-old/SaveCodeLines", "list/save-over-old/plain-write+fsync"), 1.5);
         const double synced = results.RealSeconds("list/save/plain-write+fsync");
         const double unsynced = results.RealSeconds("list/save/plain-write");
         const bench::SaveTarget target = bench::SaveTargetOfBenchmarks();

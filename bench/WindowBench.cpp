@@ -347,6 +347,7 @@ int main(int argc, char** argv)
     const QFont rowFont = small.KeyBox->font();
     const int rowWidth = small.KeyBox->viewport()->width() - 8;
     const QSize screen = small.screen()->availableGeometry().size();
+    QWidget* const shownOn = small.KeyBox->viewport();
     for (const HardText& hard : hardTexts) {
         const std::string line = hashcodes::CodeLine(hard.text);
         const auto layOut = [line, rowFont, rowWidth](benchmark::State& state) {
@@ -355,10 +356,10 @@ int main(int argc, char** argv)
                 benchmark::DoNotOptimize(row.codeLeft());
             }
         };
-        const auto toolTip = [line, rowFont, rowWidth, screen](benchmark::State& state) {
+        const auto toolTip = [line, rowFont, rowWidth, screen, shownOn](benchmark::State& state) {
             for (auto _ : state) {
                 const ui::CodeLineLayout row(line, rowFont, rowWidth);
-                QString tip = ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen);
+                QString tip = ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, *shownOn);
                 benchmark::DoNotOptimize(tip);
             }
         };

@@ -29,12 +29,13 @@ void Complain(std::string_view message) noexcept
     std::fprintf(stderr, "tavrenne-codes: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-// The library's messages are UTF-8; the user's terminal reads the locale's
-// encoding, as it does every other program's messages.
+// An error's message with the system's reason for it, where the message
+// does not say it. The library's messages are UTF-8; the user's terminal
+// reads the locale's encoding, as it does every other program's messages.
 void ReportError(const hashcodes::Error& error) noexcept
 {
     try {
-        Complain(hashcodes::ToLocaleEncoding(error.what()));
+        Complain(hashcodes::ToLocaleEncoding(error.WithReason()));
     } catch (const std::bad_alloc&) {
         Complain(error.what());
     }

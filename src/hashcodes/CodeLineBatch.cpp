@@ -6,19 +6,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace hashcodes {
 
 namespace {
 
-// Large enough that a block costs one allocation per some ten thousand
-// lines; the memory of a block is the system's only once it is written to.
-constexpr std::size_t blockBytes = std::size_t{1} << 20;
+// As the code list's blocks (LineStore): lines added in the list's order
+// fill them as they fill the list's, and are saved in the same pieces.
+constexpr std::size_t blockBytes = std::size_t{64} << 10;
 
 // A line longer than this has a block of its own, so that a block that
 // cannot take it leaves at most this much unused.
-constexpr std::size_t longRecord = blockBytes / 8;
+constexpr std::size_t longRecord = blockBytes / 4;
 
 constexpr std::string_view lineEnd = "\r\n";
 
@@ -127,27 +128,56 @@ void CodeLineBatch::Sort()
 
 void CodeLineBatch::Save(const std::filesystem::path& path)
 {
-    // Each line with the CR LF that follows it is a piece of the file; the
-    // lines are themselves again however the save ends.
-    struct WithLineEnds {
-        std::vector<std::string_view>& lines;
-        explicit WithLineEnds(std::vector<std::string_view>& widened) : lines(widened)
+    // The pieces of the file, at the front of the lines' views: each line
+    // with the CR LF after it, and lines that lie one after another in
+    // memory as they stand in the list (lines added in the list's order)
+    // joined, so that a list that came sorted is written in whole blocks as
+    // the window's list is. The views are made the lines again however the
+    // save ends: each line ends in CR LF, and no code line holds a LF.
+    class Pieces {
+    public:
+        explicit Pieces(std::vector<std::string_view>& lines) : lines_(lines)
         {
-            for (std::string_view& line : lines) {
-                line = {line.data(), line.size() + lineEnd.size()};
+            for (std::size_t i = 0; i < lines_.size(); ++i) {
+                const std::string_view record(lines_[i].data(), lines_[i].size() + lineEnd.size());
+                if (count_ > 0 && lines_[count_ - 1].data() + lines_[count_ - 1].size() == record.data()) {
+                    lines_[count_ - 1] = {lines_[count_ - 1].data(), lines_[count_ - 1].size() + record.size()};
+                } else {
+                    lines_[count_++] = record;
+                }
             }
         }
-        WithLineEnds(const WithLineEnds&) = delete;
-        WithLineEnds& operator=(const WithLineEnds&) = delete;
-        ~WithLineEnds()
+        Pieces(const Pieces&) = delete;
+        Pieces& operator=(const Pieces&) = delete;
+        ~Pieces()
         {
-            for (std::string_view& line : lines) {
-                line.remove_suffix(lineEnd.size());
+            // From the last piece back, each piece's lines from its last
+            // back: the lines before a piece are at least as many as the
+            // pieces before it, so none is written over before it is read.
+            std::size_t next = lines_.size();
+            for (std::size_t piece = count_; piece-- > 0;) {
+                std::string_view rest = lines_[piece];
+                while (!rest.empty()) {
+                    const std::size_t withoutEnd = rest.size() - lineEnd.size();
+                    const void* previousEnd = ::memrchr(rest.data(), '\n', withoutEnd);
+                    std::size_t start = 0;
+                    if (previousEnd != nullptr) {
+                        start = static_cast<std::size_t>(static_cast<const char*>(previousEnd) - rest.data()) + 1;
+                    }
+                    lines_[--next] = rest.substr(start, withoutEnd - start);
+                    rest = rest.substr(0, start);
+                }
             }
         }
+
+        std::span<const std::string_view> Text() const noexcept { return {lines_.data(), count_}; }
+
+    private:
+        std::vector<std::string_view>& lines_;
+        std::size_t count_ = 0;
     };
-    const WithLineEnds pieces(lines_);
-    SaveFile(path, lines_);
+    const Pieces pieces(lines_);
+    SaveFile(path, pieces.Text());
 }
 
 }  // namespace hashcodes

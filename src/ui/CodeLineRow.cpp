@@ -3,6 +3,7 @@
 #include "hashcodes/ElfHash.h"
 #include "ui/TextBytes.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextOption>
 
 #include <algorithm>
@@ -449,7 +451,7 @@ constexpr QChar markSpace = u'\u2009';
 // The tooltip's lines: pieces of a text, each as wide as the screen at most.
 class ToolTipLines {
 public:
-    ToolTipLines(const QFont& font, qreal width) : metrics_(font), width_(width) {}
+    ToolTipLines(const QFont& font, const QPaintDevice& device, qreal width) : metrics_(font, &device), width_(width) {}
 
     // Where each line of the text starts, filling lines between characters.
     std::vector<qsizetype> starts(const MarkedText& text, qreal firstLineTaken = 0)
@@ -514,6 +516,83 @@ QString richText(const MarkedText& text, qsizetype from, qsizetype to, const QSt
     rich += text.shown().mid(done, to - done).toHtmlEscaped();
     return rich;
 }
+
+// How a tooltip sets off its marks: on a background between its own and its
+// text's colour.
+QString markStyleIn(const QPalette& colours)
+{
+    QColor markBackground = colours.color(QPalette::ToolTipBase);
+    const QColor ink = colours.color(QPalette::ToolTipText);
+    markBackground.setRgbF(0.75F * markBackground.redF() + 0.25F * ink.redF(),
+                           0.75F * markBackground.greenF() + 0.25F * ink.greenF(),
+                           0.75F * markBackground.blueF() + 0.25F * ink.blueF());
+    return QStringLiteral("background-color:%1; font-size:small").arg(markBackground.name());
+}
+
+// What a tooltip shows of a line: the start of its text, and the end of a
+// text cut to its ends, with its marks; and its code.
+struct ToolTipText {
+    MarkedText head;
+    MarkedText tail;  // of a cut text only
+    bool cut = false;
+    QString code;
+    QString markStyle;
+
+    // The tooltip as rich text, its lines at most width wide by the font's
+    // own sizes, and at most mostLines of them (at least 3); and how many.
+    std::pair<QString, std::size_t> inLines(const QFont& font, const QPaintDevice& device, qreal width,
+                                            std::size_t mostLines) const
+    {
+        const MarkedText& end = cut ? tail : head;
+        const MarkedText dots(QStringView(&ellipsis, 1));
+        ToolTipLines lines(font, device, width);
+        std::vector<qsizetype> headStarts = lines.starts(head);
+        std::vector<qsizetype> tailStarts = cut ? lines.starts(tail) : headStarts;
+        const bool codeOnItsOwnLine = lines.lastTaken() + lines.widthOf(code) > lines.width();
+        const std::size_t codeLines = codeOnItsOwnLine ? 1 : 0;
+        // The start and the end, with an ellipsis on a line between them,
+        // where the whole would be taller than the screen.
+        std::vector<std::pair<qsizetype, qsizetype>> headLines;
+        std::vector<std::pair<qsizetype, qsizetype>> tailLines;
+        const auto linesOf = [](const std::vector<qsizetype>& starts, qsizetype size, std::size_t first,
+                                std::size_t last) {
+            std::vector<std::pair<qsizetype, qsizetype>> pieces;
+            for (std::size_t line = first; line < last; ++line) {
+                pieces.emplace_back(starts[line], line + 1 < starts.size() ? starts[line + 1] : size);
+            }
+            return pieces;
+        };
+        if (!cut && headStarts.size() + codeLines <= mostLines) {
+            headLines = linesOf(headStarts, head.size(), 0, headStarts.size());
+        } else {
+            const std::size_t room = mostLines - 1 - codeLines;
+            const std::size_t fromHead = std::min(headStarts.size(), room / 2);
+            const std::size_t fromTail = std::min(tailStarts.size() - (cut ? 0 : fromHead), room - fromHead);
+            headLines = linesOf(headStarts, head.size(), 0, fromHead);
+            tailLines = linesOf(tailStarts, end.size(), tailStarts.size() - fromTail, tailStarts.size());
+        }
+
+        QStringList rich;
+        for (const auto& [from, to] : headLines) {
+            rich.append(richText(head, from, to, markStyle));
+        }
+        if (!tailLines.empty() || cut || (!headLines.empty() && headLines.back().second < head.size())) {
+            rich.append(richText(dots, 0, dots.size(), markStyle));
+        }
+        for (const auto& [from, to] : tailLines) {
+            rich.append(richText(end, from, to, markStyle));
+        }
+        // The text isolated in the direction of its first strong letter, the
+        // code after it left to right, and no line broken but where it is
+        // broken here.
+        const QChar isolate = head.shown().isRightToLeft() ? rightToLeftIsolate : leftToRightIsolate;
+        return {QStringLiteral("<p dir=\"ltr\" style=\"white-space:pre\">") + isolate +
+                    rich.join(QStringLiteral("<br>")) + popDirectionalIsolate +
+                    (codeOnItsOwnLine ? QStringLiteral("<br>") : QString()) + code.toHtmlEscaped() +
+                    QStringLiteral("</p>"),
+                static_cast<std::size_t>(rich.size()) + codeLines};
+    }
+};
 
 // Draws nothing; keeps the pen that the first text was written with.
 class TextPenEngine final : public QPaintEngine {
@@ -773,67 +852,56 @@ void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& in
     painter.restore();
 }
 
-QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen)
+QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen,
+                        QPaintDevice& device)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
     const bool cut = parts.text.size() > 2 * toolTipHeldBytes;
-    const MarkedText head(fromBytes(cut ? utf8Prefix(parts.text, toolTipHeldBytes) : parts.text));
-    const MarkedText tail = cut ? MarkedText(fromBytes(utf8Suffix(parts.text, toolTipHeldBytes))) : head;
-    const QString code = fromBytes(parts.code);
-    const MarkedText dots(QStringView(&ellipsis, 1));
-
-    // Room for the tooltip's frame and margins is left on each side.
-    const QFontMetricsF metrics(font);
-    ToolTipLines lines(font, std::max<qreal>(metrics.averageCharWidth(), screen.width() - 4 * metrics.height()));
-    const auto mostLines = static_cast<std::size_t>(
-        std::max<qreal>(3, std::floor((screen.height() - 2 * metrics.height()) / metrics.lineSpacing())));
-    std::vector<qsizetype> headStarts = lines.starts(head);
-    std::vector<qsizetype> tailStarts = cut ? lines.starts(tail) : headStarts;
-    const bool codeOnItsOwnLine = lines.lastTaken() + lines.widthOf(code) > lines.width();
-    const std::size_t codeLines = codeOnItsOwnLine ? 1 : 0;
-    // The start and the end, with an ellipsis on a line between them, where
-    // the whole would be taller than the screen.
-    std::vector<std::pair<qsizetype, qsizetype>> headLines;
-    std::vector<std::pair<qsizetype, qsizetype>> tailLines;
-    const auto linesOf = [](const std::vector<qsizetype>& starts, qsizetype size, std::size_t first, std::size_t last) {
-        std::vector<std::pair<qsizetype, qsizetype>> pieces;
-        for (std::size_t line = first; line < last; ++line) {
-            pieces.emplace_back(starts[line], line + 1 < starts.size() ? starts[line + 1] : size);
-        }
-        return pieces;
+    const ToolTipText text{
+        MarkedText(fromBytes(cut ? utf8Prefix(parts.text, toolTipHeldBytes) : parts.text)),
+        cut ? MarkedText(fromBytes(utf8Suffix(parts.text, toolTipHeldBytes))) : MarkedText(),
+        cut,
+        fromBytes(parts.code),
+        markStyleIn(colours),
     };
-    if (!cut && headStarts.size() + codeLines <= mostLines) {
-        headLines = linesOf(headStarts, head.size(), 0, headStarts.size());
-    } else {
-        const std::size_t room = mostLines - 1 - codeLines;
-        const std::size_t fromHead = std::min(headStarts.size(), room / 2);
-        const std::size_t fromTail = std::min(tailStarts.size() - (cut ? 0 : fromHead), room - fromHead);
-        headLines = linesOf(headStarts, head.size(), 0, fromHead);
-        tailLines = linesOf(tailStarts, tail.size(), tailStarts.size() - fromTail, tailStarts.size());
-    }
 
-    QColor markBackground = colours.color(QPalette::ToolTipBase);
-    const QColor ink = colours.color(QPalette::ToolTipText);
-    markBackground.setRgbF(0.75F * markBackground.redF() + 0.25F * ink.redF(),
-                           0.75F * markBackground.greenF() + 0.25F * ink.greenF(),
-                           0.75F * markBackground.blueF() + 0.25F * ink.blueF());
-    const QString markStyle = QStringLiteral("background-color:%1; font-size:small").arg(markBackground.name());
-    QStringList rich;
-    for (const auto& [from, to] : headLines) {
-        rich.append(richText(head, from, to, markStyle));
+    // The tooltip shows its text in a document as this one lays it out: in
+    // the tooltip's font at the device's resolution, and whichever fonts the
+    // machine falls back on for characters it lacks, whose lines may be
+    // taller or wider. Room for the tooltip's frame and margins is left on
+    // each side.
+    QTextDocument laidOut;
+    laidOut.documentLayout()->setPaintDevice(&device);
+    laidOut.setDefaultFont(font);
+    const QFontMetricsF metrics(font, &device);
+    const QSizeF room(screen.width() - 4 * metrics.height(), screen.height() - 2 * metrics.height());
+    const qreal margins = 2 * laidOut.documentMargin();
+    const qreal narrowest = metrics.averageCharWidth();
+    // The lines are first fitted by the font's own sizes, then measured as
+    // laid out, and fewer or narrower ones made while they do not fit: each
+    // turn makes them fewer or narrower, down to three or a character's
+    // width, so the turns end.
+    qreal width = std::max(narrowest, room.width() - margins);
+    std::size_t mostLines =
+        static_cast<std::size_t>(std::max<qreal>(3, std::floor((room.height() - margins) / metrics.lineSpacing())));
+    for (;;) {
+        const auto [rich, lineCount] = text.inLines(font, device, width, mostLines);
+        laidOut.setHtml(rich);
+        const QSizeF size = laidOut.size();
+        const bool tooWide = size.width() > room.width() && width > narrowest;
+        const bool tooTall = size.height() > room.height() && lineCount > 3;
+        if (!tooWide && !tooTall) {
+            return rich;
+        }
+        if (tooWide) {
+            width = std::max(narrowest, width - std::ceil(size.width() - room.width()));
+        }
+        if (tooTall) {
+            const qreal lineHeight = (size.height() - margins) / static_cast<qreal>(lineCount);
+            const auto fitting = static_cast<std::size_t>(std::floor((room.height() - margins) / lineHeight));
+            mostLines = std::max<std::size_t>(3, std::min(lineCount - 1, fitting));
+        }
     }
-    if (!tailLines.empty() || cut || (!headLines.empty() && headLines.back().second < head.size())) {
-        rich.append(richText(dots, 0, dots.size(), markStyle));
-    }
-    for (const auto& [from, to] : tailLines) {
-        rich.append(richText(tail, from, to, markStyle));
-    }
-    // The text isolated in the direction of its first strong letter, the code
-    // after it left to right, and no line broken but where it is broken here.
-    const QChar isolate = head.shown().isRightToLeft() ? rightToLeftIsolate : leftToRightIsolate;
-    return QStringLiteral("<p dir=\"ltr\" style=\"white-space:pre\">") + isolate + rich.join(QStringLiteral("<br>")) +
-           popDirectionalIsolate + (codeOnItsOwnLine ? QStringLiteral("<br>") : QString()) + code.toHtmlEscaped() +
-           QStringLiteral("</p>");
 }
 
 QColor itemTextColour(const QStyleOptionViewItem& option, const QWidget& widget)

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
@@ -107,8 +108,11 @@ private:
 // where it fits on a screen of that size in the tooltip's font, else broken
 // between characters where a line is full. A line taller than the screen
 // shows its start, an ellipsis and its end, as does one of more than 1 KiB
-// at each end; the code always ends it.
-QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen);
+// at each end; the code always ends it. Its size is measured as the text is
+// laid out on device (the widget it is shown for, whose screen's resolution
+// the tooltip's has), the fonts the machine falls back on included.
+QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen,
+                        QPaintDevice& device);
 
 // The colour the widget's style writes an item's text in, for an item drawn
 // with this option: the palette's, or a style sheet's ::item rule's. No

@@ -562,9 +562,10 @@ void TListBox::showToolTip(const QHelpEvent& event)
     if (index.isValid() && layOutRow(index.row(), rowOption(index.row())).elided()) {
         const QScreen* screen = QGuiApplication::screenAt(event.globalPos());
         const QSize room = (screen != nullptr ? screen : this->screen())->availableGeometry().size();
-        QToolTip::showText(event.globalPos(),
-                           codeLineToolTip(items_->line(index.row()), QToolTip::palette(), QToolTip::font(), room),
-                           viewport(), visualRect(index));
+        QToolTip::showText(
+            event.globalPos(),
+            codeLineToolTip(items_->line(index.row()), QToolTip::palette(), QToolTip::font(), room, *viewport()),
+            viewport(), visualRect(index));
     } else {
         QToolTip::hideText();
     }

@@ -1,5 +1,6 @@
 #include "ui/Translations.h"
 
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -24,17 +25,30 @@ QTranslator* install(QCoreApplication& application, const QLocale& locale, const
     return translator.release();
 }
 
+// The language of a catalogue as its file is named, "pt_BR" of
+// "qtbase_pt_BR.qm": the one it was looked up for. The language written in
+// the catalogue may be another (Debian 13's qtbase_ka.qm says de_DE).
+QString fileLanguage(const QTranslator& translator)
+{
+    const QString name = QFileInfo(translator.filePath()).completeBaseName();
+    return name.mid(name.indexOf(u'_') + 1);
+}
+
 }  // namespace
 
 void installTranslations(QCoreApplication& application)
 {
-    const QTranslator* qt =
-        install(application, QLocale(), QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    installTranslations(application, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+void installTranslations(QCoreApplication& application, const QString& qtFolder)
+{
+    const QTranslator* qt = install(application, QLocale(), QStringLiteral("qtbase"), qtFolder);
     if (qt == nullptr) {
         return;
     }
     // Installed last, so asked first: it holds only the program's own texts.
-    install(application, QLocale(qt->language()), QStringLiteral("tavrenne"), QStringLiteral(":/i18n"));
+    install(application, QLocale(fileLanguage(*qt)), QStringLiteral("tavrenne"), QStringLiteral(":/i18n"));
 }
 
 }  // namespace ui

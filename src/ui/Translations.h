@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QString>
 
 namespace ui {
 
@@ -8,11 +9,14 @@ namespace ui {
 // "qtbase" catalogue in Qt's translations folder (where Debian's
 // qt6-translations-l10n puts it), looked for in the languages of the user's
 // locale in turn, and the program's own, from the catalogue built into it, in
-// the language of Qt's. A language without a catalogue stays English, and so
+// the language Qt's was found for. A language without a catalogue stays English, and so
 // does everything where Qt's catalogues are not installed: the window never
 // mixes two languages. Qt's catalogue also gives the layout direction (right
 // to left for Hebrew or Arabic), which the window follows. Called before any
 // window is made, so that every text is made translated.
 void installTranslations(QCoreApplication& application);
+
+// The same with Qt's catalogues looked for in qtFolder.
+void installTranslations(QCoreApplication& application, const QString& qtFolder);
 
 }  // namespace ui

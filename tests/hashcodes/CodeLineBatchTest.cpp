@@ -1,11 +1,13 @@
 // CodeLineBatch: texts whole and in parts (a part may be empty, and parts
 // dropped are forgotten), sorted once and saved as the list's file, the
-// lines the same after a save and after one that fails.
+// lines the same after a save and after one that fails; lines added in the
+// list's order saved in pieces of whole blocks, as the list's are.
 
 #include "hashcodes/CodeLineBatch.h"
 #include "hashcodes/ElfHash.h"
 #include "hashcodes/Error.h"
 
+#include "SystemCallFaults.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,43 @@ TEST(CodeLineBatch, TextsWholeAndInPartsSortedAndSaved)
     EXPECT_TRUE(batch.Lines().empty());
     batch.Add("x", ElfHash("x"));
     EXPECT_EQ(LinesOf(batch), std::vector<std::string>{CodeLine("x")});
+}
+
+// Lines added in the list's order lie one after another, over more than
+// one block, and are saved in joined pieces, in one write where a piece a
+// line would take 24; one added out of order, and one of a block of its
+// own, go between them.
+TEST(CodeLineBatch, LinesAddedInOrderSavedInPiecesAndTheLinesKept)
+{
+    CodeLineBatch batch;
+    std::vector<std::string> texts;
+    for (int i = 10000; i < 16000; ++i) {
+        texts.push_back("name" + std::to_string(i));
+    }
+    texts.push_back("name12345x");
+    texts.push_back("name13" + std::string(20'000, 'q'));
+    for (const std::string& text : texts) {
+        batch.Add(text, ElfHash(text));
+    }
+    batch.Sort();
+    std::vector<std::string> sorted;
+    std::string file;
+    for (const std::string_view line : batch.Lines()) {
+        sorted.emplace_back(line);
+        file += std::string(line) + "\r\n";
+    }
+    ASSERT_EQ(sorted.size(), texts.size());
+    EXPECT_EQ(sorted[2346], CodeLine("name12345x"));
+
+    const testing_support::TemporaryFolder folder;
+    int writes = 0;
+    {
+        const faults::Scope counted({{faults::Call::Writev, {}, faults::After([&writes] { ++writes; })}});
+        batch.Save(folder.Path() / "codes.txt");
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(folder.Path() / "codes.txt"), file);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(LinesOf(batch), sorted);
 }
 
 }  // namespace

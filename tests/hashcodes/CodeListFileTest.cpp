@@ -20,7 +20,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -149,11 +148,24 @@ TEST_F(SaveCodeLines, WritesToThePathAsGivenWithNoExtensionAdded)
 
 TEST_F(SaveCodeLines, NewFileHasModeOfTheUmask)
 {
-    const mode_t previous = ::umask(027);
-    list.SaveCodeLines(folder.Path() / "masked");
-    ::umask(previous);
-    EXPECT_EQ(fs::status(folder.Path() / "masked").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Made for reading and writing by all, as the umask lets.
+    struct Case {
+        mode_t umask;
+        fs::perms mode;
+    };
+    using fs::perms;
+    const Case cases[] = {
+        {022, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+        {002, perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read},
+        {027, perms::owner_read | perms::owner_write | perms::group_read},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder.Path() / ("masked-" + std::to_string(c.umask));
+        const mode_t previous = ::umask(c.umask);
+        list.SaveCodeLines(path);
+        ::umask(previous);
+        EXPECT_EQ(fs::status(path).permissions(), c.mode) << "under umask 0" << std::oct << c.umask;
+    }
 }
 
 TEST_F(SaveCodeLines, FailuresToCreateNameTheFullPath)
@@ -197,19 +209,24 @@ TEST_F(SaveCodeLines, FileLockedByAnotherProcessIsLeftAsItWas)
     const fs::path path = folder.Path() / "held.txt";
     struct Case {
         const char* what;
-        int operation;
+        testing_support::HeldLock lock;
     };
     // A reader's shared lock keeps a writer out as well as a writer's
-    // exclusive one does.
-    const Case cases[] = {{"a shared lock", LOCK_SH}, {"an exclusive lock", LOCK_EX}};
+    // exclusive one does, and the byte-range locks of fcntl and lockf as
+    // well as flock's.
+    const Case cases[] = {
+        {"flock's shared lock", testing_support::HeldLock::FlockShared},
+        {"flock's exclusive lock", testing_support::HeldLock::FlockExclusive},
+        {"fcntl's read lock", testing_support::HeldLock::PosixRead},
+        {"lockf's lock", testing_support::HeldLock::Lockf},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFileBytes(path, "held by someone else");
         {
-            const LockHolder holder(path, c.operation);
+            const LockHolder holder(path, c.lock);
             ASSERT_TRUE(holder.Locked());
-            EXPECT_EQ(FailureOf(path),
-                      "Cannot create file \"" + path.string() + "\". Resource temporarily unavailable");
+            EXPECT_EQ(FailureOf(path), "Cannot create file \"" + path.string() + "\". Device or resource busy");
             EXPECT_EQ(ReadFileBytes(path), "held by someone else");
         }
         // Once the other process is gone the same save works.
@@ -400,6 +417,23 @@ TEST_F(SaveCodeLines, PiecesAreWrittenInOrderEmptyOnesIncluded)
     EXPECT_TRUE(ReadFileBytes(path) == expected);
     hashcodes::SaveFile(path, std::vector<std::string_view>{"", "", ""});
     EXPECT_EQ(fs::file_size(path), 0U);
+}
+
+TEST_F(SaveCodeLines, MorePiecesThanOneWriteTakesAreAllWritten)
+{
+    // The system takes at most IOV_MAX (1,024) pieces in one writev, and
+    // refuses more; a list of a few hundred MB has more blocks than that.
+    std::vector<std::string> texts;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back("piece " + std::to_string(i) + "\r\n");
+        expected += texts.back();
+    }
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    const fs::path path = folder.Path() / "many-pieces.txt";
+    hashcodes::SaveFile(path, pieces);
+    EXPECT_EQ(fs::file_size(path), expected.size());
+    EXPECT_TRUE(ReadFileBytes(path) == expected);
 }
 
 // Cases that only mean something where file permissions bind: they skip

@@ -192,6 +192,45 @@ TEST_F(SaveOnAFullDisk, ASaveThatFitsReplacesTheFileExactly)
     }
 }
 
+TEST_F(SaveOnAFullDisk, WhereNothingCanBeReservedTheFreeRoomIsCompared)
+{
+    // A file system that takes no reservation (FUSE, NFS 3) is asked how
+    // much room it has free, and the old file's own blocks are counted,
+    // before the file is cut.
+    struct Case {
+        const char* what;
+        std::size_t bytes;
+        bool diskFull;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"one byte more than the disk holds, the old file's room counted", diskPages * page + 1, false, false},
+        {"as much as the disk holds, the old file's room taken again", diskPages * page, false, true},
+        {"shorter than the old file, on a full disk", 5 * page + 14, true, true},
+        {"one page longer than the old file, on a full disk", oldBytes + page, true, false},
+    };
+    const std::string old = OldFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmallFileSystem disk(DiskSize());
+        ASSERT_TRUE(disk.Made()) << disk.Refusal();
+        const fs::path path = disk.Path() / "Hashcodes.txt";
+        WriteFileBytes(path, old);
+        if (c.diskFull) {
+            FillUp(disk.Path());
+        }
+        ListOf(c.bytes);
+        const faults::Scope scope({{Call::Fallocate, {}, faults::Fail(EOPNOTSUPP)}});
+        if (c.fits) {
+            EXPECT_EQ(FailureOf(path), "");
+            EXPECT_TRUE(ReadFileBytes(path) == Expected());
+        } else {
+            EXPECT_EQ(FailureOf(path), "Cannot create file \"" + path.string() + "\". No space left on device");
+            EXPECT_TRUE(ReadFileBytes(path) == old);
+        }
+    }
+}
+
 TEST_F(SaveOnAFullDisk, TheRoomReservedStaysTheSavesWhileAnotherProgramFillsTheDisk)
 {
     // Between the reservation and the write another program takes every

@@ -63,12 +63,15 @@ long OpenDescriptors()
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
 }
 
+// The message the save failed with, and the reason that it carries where
+// the message does not say it ("Stream write error: Input/output error");
+// "" when it worked.
 std::string Failure(const fs::path& path, const std::vector<std::string_view>& pieces)
 {
     try {
         hashcodes::SaveFile(path, pieces);
     } catch (const hashcodes::Error& error) {
-        return error.what();
+        return error.WithReason();
     }
     return {};
 }
@@ -88,12 +91,12 @@ protected:
     }
 
     // Runs each case on a file that held something else before.
-    void Run(const std::vector<Case>& cases)
+    void Run(const std::vector<Case>& cases, const std::string& old = oldContents)
     {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             const fs::path path = folder.Path() / "codes.txt";
-            WriteFileBytes(path, oldContents);
+            WriteFileBytes(path, old);
             const long descriptors = OpenDescriptors();
             std::string message;
             {
@@ -102,7 +105,7 @@ protected:
             }
             EXPECT_EQ(message, c.message);
             const std::string held = ReadFileBytes(path);
-            const std::string expected = c.kept == untouched ? oldContents : text.substr(0, c.kept);
+            const std::string expected = c.kept == untouched ? old : text.substr(0, c.kept);
             EXPECT_EQ(held.size(), expected.size());
             EXPECT_TRUE(held == expected);
             EXPECT_EQ(OpenDescriptors(), descriptors);
@@ -187,7 +190,7 @@ TEST_F(SaveFaults, WhereNothingCanBeReservedTheFileIsWrittenWithout)
         {"not this kind of reservation", {{Call::Fallocate, {Fail(EINVAL)}, Real()}}, "", everything},
         {"no space at the write, with nothing reserved",
          {{Call::Fallocate, {Fail(EOPNOTSUPP)}, Real()}, {Call::Writev, {Short(100), Fail(ENOSPC)}, Real()}},
-         "Stream write error",
+         "Stream write error: No space left on device",
          100},
     });
 }
@@ -195,33 +198,104 @@ TEST_F(SaveFaults, WhereNothingCanBeReservedTheFileIsWrittenWithout)
 TEST_F(SaveFaults, FailedWritesAreStreamWriteErrorsAndKeepWhatWasWritten)
 {
     // After the room was reserved a write can still fail (an I/O error):
-    // the file holds what was written of the text and nothing of the old.
+    // the file holds what was written of the text and nothing of the old,
+    // and the error says why where the system did.
     Run({
-        {"an I/O error at once", {{Call::Writev, {Fail(EIO)}, Real()}}, "Stream write error", 0},
+        {"an I/O error at once", {{Call::Writev, {Fail(EIO)}, Real()}}, "Stream write error: Input/output error", 0},
         {"an I/O error after short writes",
          {{Call::Writev, {Short(100), Short(23), Fail(EIO)}, Real()}},
-         "Stream write error",
+         "Stream write error: Input/output error",
          123},
         {"a write that writes nothing", {{Call::Writev, {Short(5), Nothing()}, Real()}}, "Stream write error", 5},
     });
 }
 
-TEST_F(SaveFaults, CutSyncAndCloseFailuresAreStreamWriteErrors)
+TEST_F(SaveFaults, ACutThatFailsLeavesTheFileAsItWas)
+{
+    // The old file is cut to nothing before the text goes in; a cut that
+    // fails has changed nothing yet.
+    Run({
+        {"the cut fails",
+         {{Call::Ftruncate, {Fail(EIO)}, Real()}},
+         "Cannot create file \"" + (folder.Path() / "codes.txt").string() + "\". Input/output error",
+         untouched},
+        {"the cut interrupted, then done", {{Call::Ftruncate, {Fail(EINTR)}, Real()}}, "", everything},
+    });
+}
+
+TEST_F(SaveFaults, SyncAndCloseFailuresAreStreamWriteErrors)
 {
     Run({
-        {"the cut fails", {{Call::Ftruncate, {Fail(EIO)}, Real()}}, "Stream write error", everything},
-        {"the cut interrupted, then done", {{Call::Ftruncate, {Fail(EINTR)}, Real()}}, "", everything},
-        {"sync finds an I/O error", {{Call::Fsync, {Fail(EIO)}, Real()}}, "Stream write error", everything},
-        {"sync finds the disk full", {{Call::Fsync, {Fail(ENOSPC)}, Real()}}, "Stream write error", everything},
+        {"sync finds an I/O error",
+         {{Call::Fsync, {Fail(EIO)}, Real()}},
+         "Stream write error: Input/output error",
+         everything},
+        {"sync finds the disk full",
+         {{Call::Fsync, {Fail(ENOSPC)}, Real()}},
+         "Stream write error: No space left on device",
+         everything},
         {"sync interrupted, then done", {{Call::Fsync, {Fail(EINTR), Fail(EINTR)}, Real()}}, "", everything},
-        {"close fails", {{Call::Close, {Fail(EIO)}, Real()}}, "Stream write error", everything},
+        {"close fails", {{Call::Close, {Fail(EIO)}, Real()}}, "Stream write error: Input/output error", everything},
     });
+}
+
+TEST_F(SaveFaults, TheEmptiedFileHasTheRoomReservedAgain)
+{
+    // The check's reservation goes with the cut, so the emptied file is
+    // given the room again before the writes. A file system that frees
+    // what a cut gave back only once it is on the disk has the cut synced
+    // and is asked again; where the room is gone all the same (another
+    // program took it since the check), the file is empty and the save
+    // says why.
+    Run({
+        {"the room back once the cut is synced", {{Call::Fallocate, {Real(), Fail(ENOSPC)}, Real()}}, "", everything},
+        {"the quota's room likewise", {{Call::Fallocate, {Real(), Fail(EDQUOT)}, Real()}}, "", everything},
+        {"another program took the room",
+         {{Call::Fallocate, {Real()}, Fail(ENOSPC)}},
+         "Stream write error: No space left on device",
+         0},
+        {"an I/O error", {{Call::Fallocate, {Real(), Fail(EIO)}, Real()}}, "Stream write error: Input/output error", 0},
+    });
+}
+
+TEST_F(SaveFaults, TheFilesOwnBlocksAreRoomWhereTheCheckIsRefused)
+{
+    // XFS refuses a reservation on a full disk even where the file's own
+    // blocks already cover it, for its bookkeeping: blocks that hold the
+    // whole text are room enough, since the cut gives them back. Fewer are
+    // not (see NoRoomForTheTextChangesNothing).
+    const std::string longer = text + std::string(4096, 'o');
+    Run(
+        {
+            {"no space", {{Call::Fallocate, {Fail(ENOSPC)}, Real()}}, "", everything},
+            {"the quota exceeded", {{Call::Fallocate, {Fail(EDQUOT)}, Real()}}, "", everything},
+            {"an I/O error",
+             {{Call::Fallocate, {Fail(EIO)}, Real()}},
+             "Cannot create file \"" + (folder.Path() / "codes.txt").string() + "\". Input/output error",
+             untouched},
+        },
+        longer);
+}
+
+TEST_F(SaveFaults, AFileThatIsEmptyIsNotCut)
+{
+    // Some file systems (fusefat) refuse a cut to the length a file has:
+    // a new file, or one that is empty, is written without one.
+    const faults::Scope scope({{Call::Ftruncate, {}, Fail(EPERM)}});
+    const fs::path fresh = folder.Path() / "fresh.txt";
+    const fs::path empty = folder.Path() / "empty.txt";
+    WriteFileBytes(empty, "");
+    for (const fs::path& path : {fresh, empty}) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_EQ(Failure(path, pieces), "");
+        EXPECT_TRUE(ReadFileBytes(path) == text);
+    }
 }
 
 TEST_F(SaveFaults, OnlyALockHeldElsewhereRefusesTheFile)
 {
     const std::string held =
-        "Cannot create file \"" + (folder.Path() / "codes.txt").string() + "\". Resource temporarily unavailable";
+        "Cannot create file \"" + (folder.Path() / "codes.txt").string() + "\". Device or resource busy";
     Run({
         {"no locks on this file system (ENOLCK)", {{Call::Flock, {Fail(ENOLCK)}, Real()}}, "", everything},
         {"no locks on this file system (EOPNOTSUPP)", {{Call::Flock, {Fail(EOPNOTSUPP)}, Real()}}, "", everything},
@@ -247,7 +321,7 @@ TEST_F(SaveFaults, OnlyARegularFileIsSynced)
     EXPECT_TRUE(received == text);
     // The same sync fails the save of a regular file, after every byte.
     const fs::path path = folder.Path() / "codes.txt";
-    EXPECT_EQ(Failure(path, pieces), "Stream write error");
+    EXPECT_EQ(Failure(path, pieces), "Stream write error: Input/output error");
     EXPECT_TRUE(ReadFileBytes(path) == text);
 }
 

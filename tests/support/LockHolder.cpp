@@ -9,7 +9,35 @@
 
 namespace testing_support {
 
-LockHolder::LockHolder(const std::filesystem::path& path, int operation)
+namespace {
+
+// In the child, after the fork: only calls that are safe there.
+bool TakeLock(const std::filesystem::path& path, HeldLock lock) noexcept
+{
+    const int fd = ::open(path.c_str(), (lock == HeldLock::Lockf ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    switch (lock) {
+    case HeldLock::FlockShared:
+        return ::flock(fd, LOCK_SH) == 0;
+    case HeldLock::FlockExclusive:
+        return ::flock(fd, LOCK_EX) == 0;
+    case HeldLock::PosixRead: {
+        struct flock wholeFile = {};
+        wholeFile.l_type = F_RDLCK;
+        wholeFile.l_whence = SEEK_SET;
+        return ::fcntl(fd, F_SETLK, &wholeFile) == 0;
+    }
+    case HeldLock::Lockf:
+        return ::lockf(fd, F_TLOCK, 0) == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+LockHolder::LockHolder(const std::filesystem::path& path, HeldLock lock)
 {
     int ready[2] = {-1, -1};
     if (::pipe(ready) != 0) {
@@ -22,8 +50,7 @@ LockHolder::LockHolder(const std::filesystem::path& path, int operation)
         // Only the ends it uses, so that the parent's close reaches it.
         ::close(ready[0]);
         ::close(release_[1]);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const char ok = (fd >= 0 && ::flock(fd, operation) == 0) ? 'y' : 'n';
+        const char ok = TakeLock(path, lock) ? 'y' : 'n';
         if (::write(ready[1], &ok, 1) != 1) {
             ::_exit(1);
         }

@@ -6,13 +6,17 @@
 
 namespace testing_support {
 
-// Another process holding a lock on a file until it goes: flock's shared
-// lock (LOCK_SH), as a reader takes it, or its exclusive one (LOCK_EX). The
-// child says over one pipe whether it got the lock and keeps it until the
-// other pipe's write end is closed.
+// The locks another program may hold on a file: flock's shared one, as a
+// reader takes it, and its exclusive one; a byte-range read lock over the
+// whole file (fcntl's F_SETLK), and lockf's write lock from the start.
+enum class HeldLock { FlockShared, FlockExclusive, PosixRead, Lockf };
+
+// Another process holding a lock on a file until it goes. The child says
+// over one pipe whether it got the lock and keeps it until the other pipe's
+// write end is closed.
 class LockHolder {
 public:
-    LockHolder(const std::filesystem::path& path, int operation);
+    LockHolder(const std::filesystem::path& path, HeldLock lock);
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
     ~LockHolder();

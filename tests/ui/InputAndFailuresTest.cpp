@@ -21,7 +21,6 @@
 #include <set>
 #include <string>
 
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -160,14 +159,17 @@ private slots:
         const QString underFile = InFolder(folder, "plain.txt/codes.txt");
         const QString locked = InFolder(folder, "locked.txt");
         const QString shared = InFolder(folder, "shared.txt");
+        const QString record = InFolder(folder, "record.txt");
         const QString fifo = InFolder(folder, "fifo");
         QTest::newRow("missing folder") << missing
                                         << "Cannot create file \"" + missing + "\". No such file or directory.";
         QTest::newRow("path under a file") << underFile << "Cannot create file \"" + underFile + "\". Not a directory.";
         QTest::newRow("file locked by another process")
-            << locked << "Cannot create file \"" + locked + "\". Resource temporarily unavailable.";
+            << locked << "Cannot create file \"" + locked + "\". Device or resource busy.";
         QTest::newRow("file another process reads under a shared lock")
-            << shared << "Cannot create file \"" + shared + "\". Resource temporarily unavailable.";
+            << shared << "Cannot create file \"" + shared + "\". Device or resource busy.";
+        QTest::newRow("file another process holds under lockf's lock")
+            << record << "Cannot create file \"" + record + "\". Device or resource busy.";
         QTest::newRow("FIFO without a reader")
             << fifo << "Cannot create file \"" + fifo + "\". No such device or address.";
         QTest::newRow("full disk") << "/dev/full"
@@ -181,13 +183,16 @@ private slots:
         WriteFileBytes(folder.Path() / "plain.txt", "plain");
         WriteFileBytes(folder.Path() / "locked.txt", "held");
         WriteFileBytes(folder.Path() / "shared.txt", "read");
+        WriteFileBytes(folder.Path() / "record.txt", "records");
         if (!fs::is_fifo(folder.Path() / "fifo")) {
             QCOMPARE(::mkfifo((folder.Path() / "fifo").c_str(), 0600), 0);
         }
-        const LockHolder holder(folder.Path() / "locked.txt", LOCK_EX);
-        const LockHolder reader(folder.Path() / "shared.txt", LOCK_SH);
+        const LockHolder holder(folder.Path() / "locked.txt", testing_support::HeldLock::FlockExclusive);
+        const LockHolder reader(folder.Path() / "shared.txt", testing_support::HeldLock::FlockShared);
+        const LockHolder recordLock(folder.Path() / "record.txt", testing_support::HeldLock::Lockf);
         QVERIFY(holder.Locked());
         QVERIFY(reader.Locked());
+        QVERIFY(recordLock.Locked());
         for (const char* text : {"b", "a"}) {
             form->Edit1->setText(text);
             Enter();
@@ -198,6 +203,7 @@ private slots:
         QCOMPARE(ReadFileBytes(folder.Path() / "plain.txt"), std::string("plain"));
         QCOMPARE(ReadFileBytes(folder.Path() / "locked.txt"), std::string("held"));
         QCOMPARE(ReadFileBytes(folder.Path() / "shared.txt"), std::string("read"));
+        QCOMPARE(ReadFileBytes(folder.Path() / "record.txt"), std::string("records"));
         QVERIFY(fs::is_fifo(folder.Path() / "fifo"));
         // The program goes on: Get Code and a good save work next.
         form->Edit1->setText("c");

@@ -12,22 +12,29 @@
 
 #include "WindowDriver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHelpEvent>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,6 +156,133 @@ QString WithMarks(const QString& text)
     return ui::MarkedText(text).shown();
 }
 
+// A tooltip's text laid out as its label lays it out on a device: in the
+// tooltip's font at the device's resolution, and where a character is not in
+// it, in the font the machine falls back on; broken into lines only where
+// the text breaks it.
+std::unique_ptr<QTextDocument> LaidOut(const QString& tip, QPaintDevice& device)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->documentLayout()->setPaintDevice(&device);
+    document->setDefaultFont(QToolTip::font());
+    document->setHtml(tip);
+    // Asking its size lays it out.
+    static_cast<void>(document->size());
+    return document;
+}
+
+// Where in a laid-out document's text a piece of it first is; -1 where it
+// is not.
+int PlaceOf(const QTextDocument& document, const QString& piece)
+{
+    const QTextCursor found = document.find(piece, 0, QTextDocument::FindCaseSensitively);
+    return found.isNull() ? -1 : found.selectionStart();
+}
+
+// Where the characters from a place of a laid-out document's text on are
+// drawn, from their leftmost glyph's left to their rightmost glyph's right.
+struct Extent {
+    qreal left = std::numeric_limits<qreal>::max();
+    qreal right = std::numeric_limits<qreal>::lowest();
+};
+
+Extent ExtentOf(const QTextDocument& document, int place, int length)
+{
+    Extent extent;
+    const QTextBlock block = document.findBlock(place);
+    for (const QGlyphRun& run : block.layout()->glyphRuns(place - block.position(), length)) {
+        const QList<QPointF> places = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype glyph = 0; glyph < places.size(); ++glyph) {
+            extent.left = std::min(extent.left, places[glyph].x());
+            extent.right = std::max(extent.right, places[glyph].x() + advances[glyph].x());
+        }
+    }
+    return extent;
+}
+
+// The height of a tooltip's first line, as its label lays it out.
+int FirstLineHeight(const QString& tip, QPaintDevice& device)
+{
+    const auto shown = LaidOut(tip, device);
+    return static_cast<int>(std::ceil(shown->firstBlock().layout()->lineAt(0).height()));
+}
+
+// The contrast of two colours as WCAG defines it, from 1 (the same
+// lightness) to 21 (black and white).
+double Contrast(QRgb one, QRgb other)
+{
+    const auto luminance = [](QRgb colour) {
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+    };
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The marks a tooltip shows, read from its pixels: the flat colour most of
+// it is in besides its own background; and on its first line (lineHeight
+// rows from the first that holds that colour), a box for each run of
+// columns that hold it: of a line of marks alone, a box for each mark,
+// which holds its letters.
+struct ShownMarks {
+    QRgb background = 0;
+    qsizetype pixels = 0;
+    std::vector<QRect> onFirstLine;
+};
+
+ShownMarks MarksIn(const QImage& tip, QRgb base, int lineHeight)
+{
+    ShownMarks marks;
+    QHash<QRgb, qsizetype> counts;
+    for (int y = 0; y < tip.height(); ++y) {
+        for (int x = 0; x < tip.width(); ++x) {
+            if (tip.pixel(x, y) != base) {
+                ++counts[tip.pixel(x, y)];
+            }
+        }
+    }
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > marks.pixels) {
+            marks.background = count.key();
+            marks.pixels = count.value();
+        }
+    }
+    const auto held = [&](int x, int y) { return tip.pixel(x, y) == marks.background; };
+    const auto rowHolds = [&](int y) {
+        for (int x = 0; x < tip.width(); ++x) {
+            if (held(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int top = 0;
+    while (top < tip.height() && !rowHolds(top)) {
+        ++top;
+    }
+    const int bottom = std::min(tip.height(), top + lineHeight) - 1;
+    for (int x = 0; x < tip.width(); ++x) {
+        bool holds = false;
+        for (int y = top; y <= bottom && !holds; ++y) {
+            holds = held(x, y);
+        }
+        if (!holds) {
+            continue;
+        }
+        if (!marks.onFirstLine.empty() && marks.onFirstLine.back().right() == x - 1) {
+            marks.onFirstLine.back().setRight(x);
+        } else {
+            marks.onFirstLine.emplace_back(QPoint(x, top), QPoint(x, bottom));
+        }
+    }
+    return marks;
+}
+
 // Texts in the scripts and with the characters a row must show rightly.
 const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";          // shalom
 const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // marhaba
@@ -195,6 +329,9 @@ private:
     }
 
     QColor Ink() const { return form->KeyBox->palette().color(QPalette::Text); }
+
+    // What a tooltip is measured on: the list, on the window's screen.
+    QPaintDevice& Device() const { return *form->KeyBox->viewport(); }
 
     // For what needs the keyboard's focus or the clipboard; on X11 no
     // window manager activates the window.
@@ -383,6 +520,45 @@ private slots:
         QVERIFY(row.elided());
         QVERIFY(row.shownText().shown().isEmpty());
         QVERIFY(std::abs(row.codeLeft() - (codeWidth / 2 - codeWidth)) <= 1);
+    }
+
+    void whatARowDrawsStaysInItsRow_data()
+    {
+        // Texts whose glyphs, in the fonts the machine falls back on, reach
+        // above or below the list's font's line: vowel signs over the
+        // headline, emoji, accents on capitals, and marks, whose isolates
+        // come from the font with the tallest lines.
+        QTest::addColumn<std::string>("text");
+        QTest::newRow("Devanagari") << Repeated(devanagari + " \xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82 ", 60);
+        QTest::newRow("emoji") << Repeated(technologist + flag + " ", 60);
+        QTest::newRow("accents on capitals") << Repeated("\xC3\x85\xC3\x89\xCC\x88\xC7\xBA \xC8\xA8 ", 60);
+        QTest::newRow("marks and Hebrew") << Repeated("\t" + hebrew + "\x01", 60);
+        QTest::newRow("Arabic") << Repeated(arabic + " ", 60);
+    }
+
+    void whatARowDrawsStaysInItsRow()
+    {
+        // The text between two rows of plain lines (it sorts between them,
+        // after its "m"): those rows show as they do beside a plain line.
+        QFETCH(std::string, text);
+        const auto neighbours = [&](const std::string& between) {
+            form->KeyBox->Items().ClearCodeLines();
+            for (const std::string& line : {"!"s, "m" + between, "~"s}) {
+                form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(line));
+            }
+            QCoreApplication::processEvents();
+            // The whole list painted at once, as on the screen, where each
+            // row could draw on its neighbours.
+            const QImage list = form->KeyBox->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int height = form->KeyBox->fontMetrics().height();
+            return std::pair(list.copy(0, 0, list.width(), height), list.copy(0, 2 * height, list.width(), height));
+        };
+        const auto alone = neighbours("");
+        const auto beside = neighbours(text);
+        QVERIFY2(beside.first == alone.first, "the row above is drawn on");
+        QVERIFY2(beside.second == alone.second, "the row below is drawn on");
+        // And the row shows its text at all.
+        QVERIFY(Row(1).Inked().width() > form->KeyBox->viewport()->width() / 2);
     }
 
     void marksStandWhereTheInvisibleCharactersAre_data()
@@ -682,23 +858,279 @@ private slots:
         QCOMPARE(plain.contains(QChar(u'\u2026')), !whole);
     }
 
+    void aTooltipTallerThanTheScreenShowsTheLinesEnds_data()
+    {
+        // Texts from S to E, on screens too small for them; the lines of
+        // some are taller than the tooltip's font's, in the fonts the
+        // machine falls back on.
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("2,000 marks, all held") << "S" + std::string(2000, '\x01') + "E" << QSize(400, 300);
+        QTest::newRow("100,000 marks, the ends held") << "S" + std::string(100'000, '\x01') + "E" << QSize(640, 1024);
+        QTest::newRow("Devanagari and marks") << "S" + Repeated(devanagari + "\t", 30'000) + "E" << QSize(640, 200);
+        QTest::newRow("emoji") << "S" + Repeated(technologist, 4'000) + "E" << QSize(300, 200);
+        QTest::newRow("Hebrew and digits") << "S" + Repeated(hebrew + " 12 ", 8'000) + "E" << QSize(300, 400);
+    }
+
     void aTooltipTallerThanTheScreenShowsTheLinesEnds()
     {
-        // 2,000 marks, all held, on a screen too small for them.
-        const std::string text = "S" + std::string(2000, '\x01') + "E";
-        const QSize screen(400, 300);
+        QFETCH(std::string, text);
+        QFETCH(QSize, screen);
         const QString tip =
-            ui::codeLineToolTip(hashcodes::CodeLine(text), QToolTip::palette(), QToolTip::font(), screen);
-        QTextDocument shown;
-        shown.setDefaultFont(QToolTip::font());
-        shown.setHtml(tip);
-        QVERIFY2(shown.size().width() <= screen.width() && shown.size().height() <= screen.height(),
-                 qPrintable(QString("%1 x %2").arg(shown.size().width()).arg(shown.size().height())));
-        const QString plain = shown.toPlainText();
+            ui::codeLineToolTip(hashcodes::CodeLine(text), QToolTip::palette(), QToolTip::font(), screen, Device());
+        const auto shown = LaidOut(tip, Device());
+        const QSizeF size = shown->size();
+        QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
+                 qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+        // And the room is used: more than half the screen's height.
+        QVERIFY2(size.height() > screen.height() / 2.0, qPrintable(QString::number(size.height())));
+        const QString plain = shown->toPlainText();
         QVERIFY(plain.contains("S"));
         QVERIFY(plain.contains(QString("E") + QChar(popDirectionalIsolate)));
         QVERIFY(plain.contains(QChar(u'\u2026')));
         QVERIFY(plain.endsWith(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code)));
+    }
+
+    void aTooltipIsNoWiderThanTheScreen_data()
+    {
+        QTest::addColumn<std::string>("text");
+        const std::pair<const char*, std::string> texts[] = {
+            {"names", Repeated("_ZN3foo3barEv", 2000)},
+            {"marks", std::string(600, '\x01')},
+            {"marks between letters", Repeated("ab\tc", 2000)},
+            {"Devanagari", Repeated(devanagari + " ", 2000)},
+            {"emoji", Repeated(technologist, 2000)},
+            {"Hebrew and digits", Repeated(hebrew + " 12 ", 2000)},
+            {"one long word", std::string(3000, 'W')},
+        };
+        for (const auto& [name, text] : texts) {
+            QTest::newRow(name) << text;
+        }
+    }
+
+    void aTooltipIsNoWiderThanTheScreen()
+    {
+        QFETCH(std::string, text);
+        const std::string line = hashcodes::CodeLine(text);
+        // What the tooltip's label adds to the width of its text laid out,
+        // read off the label that shows it on this screen.
+        ShowAlone(text, 150);
+        const auto [tip, label] = ToolTipOfRow(0);
+        QVERIFY2(label != nullptr, "no tooltip");
+        const int frame = label->width() - static_cast<int>(std::ceil(LaidOut(tip, *label)->size().width()));
+        QVERIFY2(frame >= 0 && frame < 16, qPrintable(QString("the label adds %1 pixels").arg(frame)));
+        // On screens of many widths, so that the lines end at every place a
+        // character may take.
+        for (int width = 240; width <= 1280; width += 31) {
+            const QSize screen(width, 1024);
+            const auto shown =
+                LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
+            const int shownWidth = static_cast<int>(std::ceil(shown->size().width())) + frame;
+            // And its lines are broken where they are full, not before.
+            QVERIFY2(shownWidth <= width && shownWidth > width / 2,
+                     qPrintable(QString("%1 wide on a screen %2 wide").arg(shownWidth).arg(width)));
+        }
+    }
+
+    void aTooltipsCodeTakesALineOfItsOwnOnlyWhenTheLastIsFull()
+    {
+        // Texts of one letter, each a letter longer than the last, over
+        // three lines: the same number of letters on each full line, and
+        // the code after the last letter where it fits there.
+        const QSize screen(400, 1024);
+        qsizetype lettersOnAFullLine = 0;
+        bool sharedALine = false;
+        bool tookALine = false;
+        for (std::size_t length = 20; length <= 160; ++length) {
+            const std::string line = hashcodes::CodeLine(std::string(length, 'x'));
+            const auto shown =
+                LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, Device()), Device());
+            const QTextBlock block = shown->firstBlock();
+            const QTextLayout& laidOut = *block.layout();
+            const auto textOf = [&](int index) {
+                const QTextLine inLayout = laidOut.lineAt(index);
+                return block.text().mid(inLayout.textStart(), inLayout.textLength());
+            };
+            const int lines = laidOut.lineCount();
+            const QString context = QString("%1 letters, line by line: \"%2\"")
+                                        .arg(length)
+                                        .arg(block.text().replace(QChar::LineSeparator, QStringLiteral("\" \"")));
+            QVERIFY2(lines >= 1 && textOf(lines - 1).endsWith(Text(hashcodes::SplitCodeLine(line).code)),
+                     qPrintable(context));
+            const bool ownLine = !textOf(lines - 1).contains(u'x');
+            const int lastText = ownLine ? lines - 2 : lines - 1;
+            for (int full = 0; full < lastText; ++full) {
+                const qsizetype letters = textOf(full).count(u'x');
+                if (lettersOnAFullLine == 0) {
+                    lettersOnAFullLine = letters;
+                }
+                QVERIFY2(letters == lettersOnAFullLine, qPrintable(QString("%1 on line %2, %3 on other full lines: %4")
+                                                                       .arg(letters)
+                                                                       .arg(full + 1)
+                                                                       .arg(lettersOnAFullLine)
+                                                                       .arg(context)));
+            }
+            if (lettersOnAFullLine == 0) {
+                continue;
+            }
+            // The letters and the code as they would be on one line, beside
+            // a full line of letters (which leaves less room than a letter).
+            const qreal letter = QFontMetricsF(QToolTip::font(), &Device()).horizontalAdvance(u'x');
+            const qreal fullLine = static_cast<qreal>(lettersOnAFullLine) * letter;
+            const qreal together =
+                ownLine ? laidOut.lineAt(lastText).naturalTextWidth() + laidOut.lineAt(lines - 1).naturalTextWidth()
+                        : laidOut.lineAt(lastText).naturalTextWidth();
+            if (ownLine) {
+                QVERIFY2(together > fullLine, qPrintable("the code would fit after the letters: " + context));
+            } else {
+                QVERIFY2(together < fullLine + letter, qPrintable("the code makes the line too long: " + context));
+            }
+            sharedALine = sharedALine || !ownLine;
+            tookALine = tookALine || ownLine;
+        }
+        QVERIFY(sharedALine && tookALine);
+    }
+
+    void aTooltipReadsInItsTextsDirectionWithTheCodeAfterIt_data()
+    {
+        // The text is the first piece, a space and the second; it reads in
+        // the direction of its first strong letter, each piece in its own.
+        QTest::addColumn<std::string>("first");
+        QTest::addColumn<std::string>("second");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("Latin") << "abc"s
+                               << "def"s << false;
+        QTest::newRow("Latin, then Hebrew") << "abc"s << hebrew << false;
+        QTest::newRow("Hebrew, then Latin") << hebrew << "abc"s << true;
+        QTest::newRow("Arabic, then digits") << arabic << "12"s << true;
+        QTest::newRow("digits, then Arabic") << "12"s << arabic << true;
+        QTest::newRow("Hebrew, then a mark") << hebrew << "\t"s << true;
+        QTest::newRow("a mark, then Hebrew") << "\t"s << hebrew << true;
+    }
+
+    void aTooltipReadsInItsTextsDirectionWithTheCodeAfterIt()
+    {
+        QFETCH(std::string, first);
+        QFETCH(std::string, second);
+        QFETCH(bool, rightToLeft);
+        const std::string text = first + " " + second;
+        const std::string line = hashcodes::CodeLine(text);
+        const auto shown =
+            LaidOut(ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), form->screen()->size(), Device()),
+                    Device());
+        // A piece as it reads: its mark's letters, or itself.
+        const auto letters = [](const std::string& piece) {
+            QString marked = WithMarks(Text(piece));
+            marked.remove(QChar(u'\u2066')).remove(QChar(popDirectionalIsolate));
+            return marked;
+        };
+        const QString code = Text(hashcodes::SplitCodeLine(line).code);
+        const auto describe = [&](const QString& piece, const Extent& extent) {
+            return QString("\"%1\" from %2 to %3").arg(piece).arg(extent.left).arg(extent.right);
+        };
+        std::vector<Extent> pieces;
+        for (const QString& piece : {letters(first), letters(second), code}) {
+            const int place = PlaceOf(*shown, piece);
+            QVERIFY2(place >= 0, qPrintable(QString("\"%1\" is not shown").arg(piece)));
+            const auto length = static_cast<int>(piece.size());
+            const Extent extent = ExtentOf(*shown, place, length);
+            pieces.push_back(extent);
+            // Each piece in its own direction, character after character.
+            const Extent start = ExtentOf(*shown, place, 1);
+            const Extent end = ExtentOf(*shown, place + length - 1, 1);
+            const bool readsRightToLeft = start.left > end.left;
+            QVERIFY2(readsRightToLeft == piece.isRightToLeft(),
+                     qPrintable(QString("%1 reads %2: its start %3, its end %4")
+                                    .arg(describe(piece, extent), readsRightToLeft ? "right to left" : "left to right",
+                                         describe(piece.first(1), start), describe(piece.last(1), end))));
+        }
+        // The text's pieces in its direction; the code after both.
+        const Extent& before = rightToLeft ? pieces[1] : pieces[0];
+        const Extent& after = rightToLeft ? pieces[0] : pieces[1];
+        QVERIFY2(
+            before.right <= after.left,
+            qPrintable(QString("the text is not laid out %1").arg(rightToLeft ? "right to left" : "left to right")));
+        QVERIFY2(std::max(before.right, after.right) <= pieces[2].left,
+                 qPrintable("the code, " + describe(code, pieces[2]) + ", is not after the text"));
+    }
+
+    // The tooltip of a row holding text alone: its text, and the pixels
+    // inside the frame the style draws around it.
+    std::pair<QString, QImage> ToolTipPixels(const std::string& text)
+    {
+        ShowAlone(text, 150);
+        const auto [tip, label] = ToolTipOfRow(0);
+        if (label == nullptr) {
+            return {};
+        }
+        const int frame = label->style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, label);
+        const QRect inside = label->rect().adjusted(frame, frame, -frame, -frame);
+        return {tip, label->grab(inside).toImage().convertToFormat(QImage::Format_RGB32)};
+    }
+
+    void aTooltipsMarksReadAgainstItsColours_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("light") << QColor(255, 255, 220) << QColor(0, 0, 0);
+        QTest::newRow("dark") << QColor(40, 40, 40) << QColor(230, 230, 230);
+        QTest::newRow("dark blue, yellow ink") << QColor(0, 0, 96) << QColor(255, 255, 0);
+    }
+
+    void aTooltipsMarksReadAgainstItsColours()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, ink);
+        const QPalette usual = QToolTip::palette();
+        const auto restore = qScopeGuard([usual] { QToolTip::setPalette(usual); });
+        QPalette colours = usual;
+        colours.setColor(QPalette::ToolTipBase, base);
+        colours.setColor(QPalette::ToolTipText, ink);
+        QToolTip::setPalette(colours);
+        // Marks alone: most of the tooltip is their background.
+        const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
+        QVERIFY2(!shown.isNull(), "no tooltip");
+        const ShownMarks marks = MarksIn(shown, base.rgb(), FirstLineHeight(tip, Device()));
+        QVERIFY2(4 * marks.pixels > qsizetype(shown.width()) * shown.height(),
+                 qPrintable(QString("the marks' background, %1, covers %2 of %3 x %4 pixels")
+                                .arg(QColor(marks.background).name())
+                                .arg(marks.pixels)
+                                .arg(shown.width())
+                                .arg(shown.height())));
+        // Set off from the tooltip's background, and each mark's letters
+        // readable on it.
+        const double setOff = Contrast(marks.background, base.rgb());
+        QVERIFY2(setOff >= 1.3, qPrintable(QString("the marks' background %1 on the tooltip's %2: contrast %3")
+                                               .arg(QColor(marks.background).name(), base.name())
+                                               .arg(setOff)));
+        QVERIFY(!marks.onFirstLine.empty());
+        for (const QRect& box : marks.onFirstLine) {
+            double letters = 1;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    letters = std::max(letters, Contrast(shown.pixel(x, y), marks.background));
+                }
+            }
+            QVERIFY2(letters >= 3, qPrintable(QString("the mark at %1, %2: its letters' contrast %3 on %4")
+                                                  .arg(box.left())
+                                                  .arg(box.top())
+                                                  .arg(letters)
+                                                  .arg(QColor(marks.background).name())));
+        }
+    }
+
+    void marksSideBySideInATooltipShowApart()
+    {
+        // Marks alone, each beside the next: on the first line, as many
+        // boxes of their background show as marks.
+        const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
+        QVERIFY2(!shown.isNull(), "no tooltip");
+        const ShownMarks marks =
+            MarksIn(shown, QToolTip::palette().color(QPalette::ToolTipBase).rgb(), FirstLineHeight(tip, Device()));
+        const QString firstLine = QTextDocumentFragment::fromHtml(tip).toPlainText().section(u'\n', 0, 0);
+        const auto marksOnIt = firstLine.count(QStringLiteral("SOH"));
+        QVERIFY2(marksOnIt > 1, qPrintable(firstLine));
+        QCOMPARE(qsizetype(marks.onFirstLine.size()), marksOnIt);
     }
 
     void aRowThatFitsHasNoTooltip()

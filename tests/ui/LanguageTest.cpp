@@ -3,9 +3,9 @@
 // translations installed as the program installs them. Qt's own texts (the
 // save dialog's buttons, the context menus) come from Qt's catalogue, the
 // program's (what screen readers are told) from its own; the captions, the
-// title and the filter stay as they are in every language. A language the
-// program has no catalogue of (Hebrew) keeps the program's own texts in
-// English, and Qt's catalogue turns the window right to left.
+// title and the filter stay as they are in every language. Qt's catalogue
+// turns the window right to left in Hebrew and Arabic. That the program's
+// texts are in every language it has a catalogue of is CatalogueTest's.
 
 #include "ui/Framework.h"
 #include "ui/Translations.h"
@@ -54,8 +54,10 @@ const std::map<QLocale::Language, Words> inLanguage = {
       "M\u00E9moire insuffisante.", Qt::LeftToRight, "[200 caract\u00E8res]"}},
     {QLocale::Hebrew,
      {"&\u05E9\u05DE\u05D5\u05E8", "\u05D1\u05D9\u05D8\u05D5\u05DC", "\u05D4\u05E2&\u05EA\u05E7",
-      "\u05D4&\u05D3\u05D1\u05E7", "Text to hash", "Hash codes", "Out of memory.", Qt::RightToLeft,
-      "[200 characters]"}},
+      "\u05D4&\u05D3\u05D1\u05E7", "טקסט לגיבוב", "קודי גיבוב", "אין מספיק זיכרון.", Qt::RightToLeft, "[200 תווים]"}},
+    {QLocale::Arabic,
+     {"ا&حفظ", "ألغِ", "ا&نسخ", "أل&صق", "نص للتجزئة", "رموز التجزئة", "الذاكرة غير كافية.", Qt::RightToLeft,
+      "[200 حرف]"}},
 };
 
 }  // namespace

@@ -1,0 +1,48 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ar_EG">
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>الذاكرة غير كافية</translation>
+    </message>
+    <message>
+        <source>Unexpected error</source>
+        <translation>خطأ غير متوقع</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Text to hash</source>
+        <extracomment>What a screen reader calls the edit box</extracomment>
+        <translation>نص للتجزئة</translation>
+    </message>
+    <message>
+        <source>Hash codes</source>
+        <extracomment>What a screen reader calls the list of code lines</extracomment>
+        <translation>رموز التجزئة</translation>
+    </message>
+</context>
+<context>
+    <name>ui::TListBox</name>
+    <message numerus="yes">
+        <source>%n characters</source>
+        <extracomment>The length of a long line, which a screen reader is given only the ends of.</extracomment>
+        <translation>
+            <numerusform>%n حرف</numerusform>
+            <numerusform>حرف واحد</numerusform>
+            <numerusform>حرفان</numerusform>
+            <numerusform>%n أحرف</numerusform>
+            <numerusform>%n حرفًا</numerusform>
+            <numerusform>%n حرف</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 empty</source>
+        <extracomment>Spoken when the list is emptied; %1 is the list&apos;s name, &quot;Hash codes&quot;.</extracomment>
+        <translation>%1: القائمة فارغة</translation>
+    </message>
+</context>
+</TS>

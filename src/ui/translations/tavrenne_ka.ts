@@ -1,0 +1,44 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ka_GE">
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>მეხსიერება არასაკმარისია</translation>
+    </message>
+    <message>
+        <source>Unexpected error</source>
+        <translation>მოულოდნელი შეცდომა</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Text to hash</source>
+        <extracomment>What a screen reader calls the edit box</extracomment>
+        <translation>ტექსტი ჰეშირებისთვის</translation>
+    </message>
+    <message>
+        <source>Hash codes</source>
+        <extracomment>What a screen reader calls the list of code lines</extracomment>
+        <translation>ჰეშ-კოდები</translation>
+    </message>
+</context>
+<context>
+    <name>ui::TListBox</name>
+    <message numerus="yes">
+        <source>%n characters</source>
+        <extracomment>The length of a long line, which a screen reader is given only the ends of.</extracomment>
+        <translation>
+            <numerusform>%n სიმბოლო</numerusform>
+            <numerusform>%n სიმბოლო</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 empty</source>
+        <extracomment>Spoken when the list is emptied; %1 is the list&apos;s name, &quot;Hash codes&quot;.</extracomment>
+        <translation>%1: სია ცარიელია</translation>
+    </message>
+</context>
+</TS>
