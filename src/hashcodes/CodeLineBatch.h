@@ -13,8 +13,8 @@ namespace hashcodes {
 // The code lines of many texts at once, sorted once in the list's order and
 // written as the list's file: what tavrenne-codes holds for --sort and
 // --save, where every text comes before any line goes out. Each line is
-// kept as the file has it, followed by CR LF, in large blocks, so that
-// saving writes the lines where they lie, a piece each, through SaveFile as
+// kept as the file has it, followed by CR LF, in blocks as the code list's,
+// so that saving writes the lines where they lie, through SaveFile as
 // CodeList::SaveCodeLines does, with no copy and no list to put them in.
 class CodeLineBatch {
 public:
@@ -46,7 +46,10 @@ public:
 
     // Writes the lines in the order they stand, each followed by CR LF, to
     // exactly this path, as SaveCodeLines writes a list, and throws as it
-    // does. The lines do not change.
+    // does: lines that lie one after another in memory as they stand (as
+    // lines added in the list's order do) go out as one piece, so a list
+    // that came sorted is written in the list's blocks. The lines do not
+    // change.
     void Save(const std::filesystem::path& path);
 
 private:
