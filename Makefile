@@ -52,20 +52,22 @@ sanitize: deps
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# The Debian package, build-package/tavrenne_*.deb: the program alone, with
-# Debian's flags, by Ninja, the tests left out; its dependencies found by
-# dpkg-shlibdeps. Made twice from one commit it is the same file: its times
-# are the commit's (or SOURCE_DATE_EPOCH's), and cpack runs under umask 022,
-# as dpkg-buildpackage does, since the modes of the package's own members
-# follow the umask. PACKAGE_OPTIONS are more options for cmake.
+# The Debian packages, build-package/tavrenne_*.deb (the window) and
+# build-package/tavrenne-codes_*.deb (the command line program, which the
+# window's depends on): the programs alone, with Debian's flags, by Ninja,
+# the tests left out; their dependencies found by dpkg-shlibdeps. Made twice
+# from one commit each is the same file: its times are the commit's (or
+# SOURCE_DATE_EPOCH's), and cpack runs under umask 022, as dpkg-buildpackage
+# does, since the modes of a package's own members follow the umask.
+# PACKAGE_OPTIONS are more options for cmake.
 package: deps
 	cmake -S . -B $(PACKAGE_DIR) -G Ninja $(DEBIAN_FLAGS) $(OWN_BUILD) \
 		-DBUILD_TESTING=OFF -DTAVRENNE_BENCHMARKS=OFF $(PACKAGE_OPTIONS)
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	cd $(PACKAGE_DIR) && umask 022 && cpack
 
-# The package made the way a packager builds, twice, compared byte for byte,
-# and checked by lintian.
+# The packages made the way a packager builds, twice, compared byte for
+# byte, and checked by lintian.
 package-check: deps
 	scripts/package-check
 

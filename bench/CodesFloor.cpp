@@ -2,11 +2,13 @@
 // reads all of standard input, hashes each line (ElfHash's formulation,
 // inline) and writes its code line through one large buffer,
 // written out whenever the next line might not fit. Lines end in a line
-// feed only, and none is longer than the buffer.
+// feed only, and none is longer than the buffer. With --crlf each code line
+// ends in CR LF, as a saved list's file has them.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -39,8 +41,9 @@ bool WriteAll(const char* from, const char* to)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool crLf = argc > 1 && std::string_view(argv[1]) == "--crlf";
     std::size_t capacity = std::size_t{1} << 20;
     std::size_t size = 0;
     auto* input = static_cast<unsigned char*>(std::malloc(capacity));
@@ -82,8 +85,8 @@ int main()
             lineEnd = end;
         }
         const auto length = static_cast<std::size_t>(lineEnd - line);
-        // The text, " = $", eight digits and the line feed.
-        if (length + 13 > static_cast<std::size_t>(output + outputBytes - out)) {
+        // The text, " = $", eight digits and the line end.
+        if (length + 14 > static_cast<std::size_t>(output + outputBytes - out)) {
             if (!WriteAll(output, out)) {
                 return 1;
             }
@@ -96,6 +99,9 @@ int main()
         out += 4;
         for (int shift = 28; shift >= 0; shift -= 4) {
             *out++ = digits[(code >> shift) & 0xFU];
+        }
+        if (crLf) {
+            *out++ = '\r';
         }
         *out++ = '\n';
         line = lineEnd + 1;

@@ -48,12 +48,15 @@ make_work_dir() {
     trap 'rm -rf -- "$work_dir"' EXIT
 }
 
-# Installs the whole build tree into $work_dir/prefix and sets prefix; of a
+# Installs the whole build tree, or only the install component given (what
+# one of the packages holds), into $work_dir/prefix and sets prefix; of a
 # multi-config build, the configuration TAVRENNE_INSTALL_CONFIG names.
+#   install_build_tree [COMPONENT]
 install_build_tree() {
     prefix=$work_dir/prefix
     local config=()
     [ -z "${TAVRENNE_INSTALL_CONFIG:-}" ] || config=(--config "$TAVRENNE_INSTALL_CONFIG")
+    [ "$#" -eq 0 ] || config+=(--component "$1")
     if ! env -u DESTDIR "$cmake" --install "$build_dir" "${config[@]}" --prefix "$prefix" \
             >"$work_dir/install.log" 2>&1; then
         cat "$work_dir/install.log" >&2

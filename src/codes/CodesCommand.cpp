@@ -1,16 +1,15 @@
 #include "codes/CodesCommand.h"
 
+#include "codes/CodeSet.h"
 #include "codes/LineReader.h"
 
-#include "hashcodes/CodeList.h"
+#include "hashcodes/CodeLineBatch.h"
 #include "hashcodes/ElfHash.h"
-#include "hashcodes/LineOrder.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -18,122 +17,146 @@ namespace codes {
 
 namespace {
 
-// Calls onText with each text: the arguments', or standard input's lines.
-// Before waiting for more input it writes out what output holds, so that
-// each line's code comes out before the next line is typed.
-template <typename OnText>
-void ForEachText(const Options& options, Output& output, OnText onText)
+// Calls onText(text, code) with each text and its code, the arguments' or
+// standard input's lines; a line too long for the reader's buffer first
+// comes in parts, onPart(part) for each but the last, and then onText with
+// the last one and the code of the whole line. Before waiting for more
+// input it writes out what output holds, so that each line's code comes out
+// before the next line is typed.
+template <typename OnText, typename OnPart>
+void ForEachText(const Options& options, Output& output, OnText onText, OnPart onPart)
 {
     std::string upper;
-    const auto each = [&](std::string_view text) {
-        if (options.allCaps) {
-            upper = hashcodes::AsciiUpper(text);
-            text = upper;
+    const auto capitalised = [&](std::string_view text) {
+        if (!options.allCaps) {
+            return text;
         }
-        onText(text);
+        upper = hashcodes::AsciiUpper(text);
+        return std::string_view(upper);
     };
     if (!options.texts.empty()) {
-        std::for_each(options.texts.begin(), options.texts.end(), each);
+        for (const std::string_view text : options.texts) {
+            const std::string_view each = capitalised(text);
+            onText(each, hashcodes::ElfHash(each));
+        }
         return;
     }
     LineReader input(STDIN_FILENO, [&output] { output.Flush(); });
-    while (const std::optional<std::string_view> line = input.Next()) {
-        each(*line);
+    hashcodes::ElfHasher parts;
+    bool inParts = false;
+    while (const std::optional<LineReader::Piece> piece = input.Next()) {
+        const std::string_view bytes = capitalised(piece->bytes);
+        if (!piece->ends) {
+            parts.Add(bytes);
+            onPart(bytes);
+            inParts = true;
+        } else if (inParts) {
+            parts.Add(bytes);
+            onText(bytes, parts.Code());
+            parts = {};
+            inParts = false;
+        } else {
+            onText(bytes, hashcodes::ElfHash(bytes));
+        }
     }
 }
 
-// The text's code line and a line feed.
-void PrintCodeLine(Output& output, std::string_view text)
+// What a code line has after its text, and the line feed.
+void PrintCodeSuffix(Output& output, std::uint32_t code)
 {
-    char* const end = hashcodes::WriteCodeLine(text, output.Room(hashcodes::CodeLineSize(text.size()) + 1));
+    char* const end = hashcodes::WriteCodeSuffix(code, output.Room(hashcodes::CodeLineSize(0) + 1));
     *end = '\n';
     output.Commit(end + 1);
 }
 
-// The code lines of the texts, one after another, for sorting or saving.
-class CollectedLines {
-public:
-    void Add(std::string_view text)
-    {
-        const std::size_t start = bytes_.size();
-        bytes_.resize(start + hashcodes::CodeLineSize(text.size()));
-        hashcodes::WriteCodeLine(text, bytes_.data() + start);
-        ends_.push_back(bytes_.size());
-    }
-
-    // Each line, in the list's order.
-    std::vector<std::string_view> Sorted() const
-    {
-        std::vector<std::string_view> lines;
-        lines.reserve(ends_.size());
-        std::size_t start = 0;
-        for (const std::size_t end : ends_) {
-            lines.emplace_back(bytes_.data() + start, end - start);
-            start = end;
-        }
-        hashcodes::SortLines(lines);
-        return lines;
-    }
-
-private:
-    std::string bytes_;
-    std::vector<std::size_t> ends_;
-};
-
-// The window's own list and its Save. Lines added in the list's order each
-// go at its end.
-void Save(const std::vector<std::string_view>& sorted, const std::filesystem::path& path)
+// The text's code line and a line feed. A text too long for the output's
+// buffer goes out from where it lies, so a long line is never copied.
+void PrintCodeLine(Output& output, std::string_view text, std::uint32_t code)
 {
-    hashcodes::CodeList list;
-    std::string line;
-    for (const std::string_view each : sorted) {
-        line.assign(each);
-        list.AddCodeLine(line);
+    const std::size_t size = hashcodes::CodeLineSize(text.size()) + 1;
+    if (size <= Output::bufferBytes) {
+        char* const end = hashcodes::WriteCodeSuffix(code, std::copy(text.begin(), text.end(), output.Room(size)));
+        *end = '\n';
+        output.Commit(end + 1);
+        return;
     }
-    list.SaveCodeLines(path);
+    output.Append(text);
+    PrintCodeSuffix(output, code);
 }
 
 }  // namespace
 
 bool RunCodes(const Options& options, Output& output)
 {
+    const std::optional<CodeSet> wanted =
+        options.codes.empty() ? std::nullopt : std::optional<CodeSet>(std::in_place, options.codes);
     bool found = false;
-    const auto wanted = [&](std::string_view text) {
-        if (options.codes.empty()) {
-            return true;
-        }
-        const std::uint32_t code = hashcodes::ElfHash(text);
-        const bool match = std::find(options.codes.begin(), options.codes.end(), code) != options.codes.end();
+    const auto isWanted = [&](std::uint32_t code) {
+        const bool match = !wanted || wanted->Contains(code);
         found = found || match;
         return match;
     };
 
-    if (!options.sort && !options.saveTo) {
-        ForEachText(options, output, [&](std::string_view text) {
-            if (wanted(text)) {
-                PrintCodeLine(output, text);
+    if (!options.sort && !options.saveTo && !wanted) {
+        // Every line is printed as it comes, a long one part by part.
+        const auto print = [&](std::string_view text, std::uint32_t code) { PrintCodeLine(output, text, code); };
+        const auto printPart = [&](std::string_view part) { output.Append(part); };
+        ForEachText(options, output, print, printPart);
+    } else if (!options.sort && !options.saveTo) {
+        // Whether a line is printed is known at its end, so a long one is
+        // held until then.
+        hashcodes::CodeLineBatch held;
+        bool holding = false;
+        const auto printFound = [&](std::string_view text, std::uint32_t code) {
+            if (!holding) {
+                if (isWanted(code)) {
+                    PrintCodeLine(output, text, code);
+                }
+                return;
             }
-        });
+            holding = false;
+            if (!isWanted(code)) {
+                held.DropParts();
+                return;
+            }
+            held.Add(text, code);
+            output.Append(held.Lines().back());
+            output.Append("\n");
+            held.Clear();
+        };
+        const auto hold = [&](std::string_view part) {
+            held.AddPart(part);
+            holding = true;
+        };
+        ForEachText(options, output, printFound, hold);
     } else {
-        CollectedLines collected;
-        ForEachText(options, output, [&](std::string_view text) {
-            if (wanted(text)) {
-                collected.Add(text);
+        hashcodes::CodeLineBatch lines;
+        bool inParts = false;
+        const auto keepFound = [&](std::string_view text, std::uint32_t code) {
+            if (isWanted(code)) {
+                lines.Add(text, code);
+            } else if (inParts) {
+                lines.DropParts();
             }
-        });
-        const std::vector<std::string_view> sorted = collected.Sorted();
+            inParts = false;
+        };
+        const auto keepPart = [&](std::string_view part) {
+            lines.AddPart(part);
+            inParts = true;
+        };
+        ForEachText(options, output, keepFound, keepPart);
+        lines.Sort();
         if (options.saveTo) {
-            Save(sorted, *options.saveTo);
+            lines.Save(*options.saveTo);
         } else {
-            for (const std::string_view each : sorted) {
-                char* const end = std::copy(each.begin(), each.end(), output.Room(each.size() + 1));
-                *end = '\n';
-                output.Commit(end + 1);
+            for (const std::string_view line : lines.Lines()) {
+                output.Append(line);
+                output.Append("\n");
             }
         }
     }
     output.Flush();
-    return found || options.codes.empty();
+    return found || !wanted;
 }
 
 }  // namespace codes

@@ -1,6 +1,7 @@
 #include "codes/CommandLine.h"
 
 #include <array>
+#include <string>
 
 #include <getopt.h>
 
@@ -11,6 +12,9 @@ namespace {
 // Above every byte, so that getopt's optopt tells a long option from a
 // short one.
 enum OptionId : int { allCapsId = 256, sortId, findId, saveId, helpId, versionId };
+
+// Every ELF hash has its top four bits clear.
+constexpr std::uint32_t maxCode = 0x0FFFFFFF;
 
 constexpr std::array<option, 7> longOptions{{
     {"all-caps", no_argument, nullptr, allCapsId},
@@ -93,6 +97,12 @@ Options ParseCommandLine(int argc, char** argv)
                 throw UsageError("invalid code '" + std::string(optarg) +
                                  "': --find takes eight hexadecimal digits, after an optional '$' or '0x'");
             }
+            // Such a code would find nothing, which a script could not tell
+            // from a name that is missing.
+            if (*code > maxCode) {
+                throw UsageError("invalid code '" + std::string(optarg) +
+                                 "': no ELF hash has it, every one is below 10000000 hexadecimal");
+            }
             options.codes.push_back(*code);
             break;
         }
@@ -112,6 +122,15 @@ Options ParseCommandLine(int argc, char** argv)
         }
     }
     options.texts.assign(argv + optind, argv + argc);
+    // A code line is one line: a text with a line break in it would print
+    // as two, and save a bare LF into a file of CR LF lines.
+    for (std::size_t i = 0; options.action == Options::Action::Codes && i < options.texts.size(); ++i) {
+        if (options.texts[i].find_first_of("\r\n") != std::string_view::npos) {
+            throw UsageError("TEXT " + std::to_string(i + 1) +
+                             " holds a line break (CR or LF), which no code line can; give such texts on standard "
+                             "input, where each line break ends a text");
+        }
+    }
     return options;
 }
 
@@ -145,30 +164,33 @@ eight upper-case hexadecimal digits, as in
 
   printf = $077905A6
 
-Standard input is read one text per line: a line feed ends a line, a
-carriage return just before it belongs to the line end, a last line
-without a line feed counts, and an empty line is the empty text. Its
-lines come out as they are read.
+Standard input is read one text per line, as Tavrenne's edit box takes a
+pasted line: a line feed (LF), a carriage return (CR) or CR LF ends a line,
+so "a\r\r\nb" is "a", the empty text and "b"; a last line without a line
+end counts, and an empty line is the empty text. Its lines come out as
+they are read. A TEXT cannot hold a CR or a LF.
 
       --all-caps   turn the ASCII letters a to z into capitals first
       --sort       print the lines in the order of Tavrenne's list: bytes
                    compared with ASCII letters folded, equal but for case
                    capitals first
       --find=CODE  print only the lines whose code is CODE: eight hexadecimal
-                   digits, either case, after an optional "$" or "0x"; may
-                   be given more than once, for any of the codes
+                   digits, either case, after an optional "$" or "0x", below
+                   10000000 as every ELF hash is; may be given more than
+                   once, for any of the codes
       --save=FILE  write the lines to FILE as Tavrenne's Save does (sorted,
                    each line ending in CR LF, an existing file replaced)
                    instead of printing them
       --help       display this help and exit
       --version    output version information and exit
 
-With --find, --sort and --save take the lines found. A TEXT that starts
-with "-" follows "--", which ends the options.
+With --find, --sort and --save take the lines found; when none is found,
+--save still writes FILE, empty. A TEXT that starts with "-" follows "--",
+which ends the options.
 
-Exit status: 0 if all went well, 1 if --find found no line (a file that
---save names is still written) or an error occurred, 2 if the command line
-was wrong.
+Exit status, as grep's: 0 if all went well (with --find: a line was
+found), 1 if --find found no line, 2 if an error occurred or the command
+line was wrong.
 )";
 }
 

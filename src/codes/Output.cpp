@@ -12,44 +12,43 @@
 
 namespace codes {
 
-namespace {
+Output::Output(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(bufferBytes)) {}
 
-// Large enough that writing costs a few hundred calls per ten megabytes.
-constexpr std::size_t bufferBytes = std::size_t{64} << 10;
-
-}  // namespace
-
-Output::Output(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(bufferBytes)), capacity_(bufferBytes)
-{
-}
-
-char* Output::RoomAfterFlush(std::size_t size)
+char* Output::RoomAfterFlush()
 {
     Flush();
-    if (capacity_ < size) {
-        buffer_ = std::make_unique_for_overwrite<char[]>(size);
-        capacity_ = size;
-    }
     return buffer_.get();
 }
 
 void Output::Append(std::string_view bytes)
 {
-    Commit(std::copy(bytes.begin(), bytes.end(), Room(bytes.size())));
+    if (bytes.size() > bufferBytes - size_) {
+        Flush();
+        if (bytes.size() >= bufferBytes) {
+            Write(bytes);
+            return;
+        }
+    }
+    Commit(std::copy(bytes.begin(), bytes.end(), buffer_.get() + size_));
 }
 
 void Output::Flush()
 {
+    Write({buffer_.get(), size_});
+    size_ = 0;
+}
+
+void Output::Write(std::string_view bytes)
+{
     std::size_t written = 0;
-    while (written < size_) {
+    while (written < bytes.size()) {
         const ssize_t result =
-            hashcodes::RetryAfterSignal([&] { return ::write(fd_, buffer_.get() + written, size_ - written); });
+            hashcodes::RetryAfterSignal([&] { return ::write(fd_, bytes.data() + written, bytes.size() - written); });
         if (result < 0) {
             throw hashcodes::Error("write error: " + hashcodes::SystemMessage(errno));
         }
         written += static_cast<std::size_t>(result);
     }
-    size_ = 0;
 }
 
 }  // namespace codes

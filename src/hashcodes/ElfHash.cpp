@@ -24,20 +24,32 @@ bool IsHexDigit(char byte) noexcept
 
 std::uint32_t ElfHash(std::string_view text) noexcept
 {
+    ElfHasher hasher;
+    hasher.Add(text);
+    return hasher.Code();
+}
+
+void ElfHasher::Add(std::string_view piece) noexcept
+{
     // The ABI folds the top nibble into bits 4..7 and clears it at every
     // step. Clearing can wait until the end: the next shift pushes those four
     // bits out before they reach anything else. The fold can wait one step
     // too: shifted along with the rest, it lands in bits 8..11, so the next
     // step xors the top nibble there while shifting. Its shift and the main
     // shift then run side by side, and each byte costs four dependent
-    // operations instead of five. The last step's fold is done after the loop.
-    std::uint32_t unfolded = 0;
-    for (const unsigned char byte : text) {
+    // operations instead of five. The last step's fold is done at the end.
+    std::uint32_t unfolded = unfolded_;
+    for (const unsigned char byte : piece) {
         const std::uint32_t previousFold = (unfolded >> 20) & 0xF00U;
         unfolded = ((unfolded << 4) ^ previousFold) + byte;
     }
-    const std::uint32_t lastFold = (unfolded >> 24) & 0xF0U;
-    return (unfolded ^ lastFold) & 0x0FFFFFFFU;
+    unfolded_ = unfolded;
+}
+
+std::uint32_t ElfHasher::Code() const noexcept
+{
+    const std::uint32_t lastFold = (unfolded_ >> 24) & 0xF0U;
+    return (unfolded_ ^ lastFold) & 0x0FFFFFFFU;
 }
 
 std::string CodeLine(std::string_view text)
@@ -49,9 +61,12 @@ std::string CodeLine(std::string_view text)
 
 char* WriteCodeLine(std::string_view text, char* out) noexcept
 {
-    out = std::copy(text.begin(), text.end(), out);
+    return WriteCodeSuffix(ElfHash(text), std::copy(text.begin(), text.end(), out));
+}
+
+char* WriteCodeSuffix(std::uint32_t code, char* out) noexcept
+{
     out = std::copy(separator.begin(), separator.end(), out);
-    const std::uint32_t code = ElfHash(text);
     for (std::size_t digit = digitCount; digit-- > 0;) {
         *out++ = hexDigits[(code >> (4 * digit)) & 0xFU];
     }

@@ -12,7 +12,11 @@ namespace hashcodes {
 bool LinePrecedes(std::string_view left, std::string_view right) noexcept;
 
 // Puts the lines in the order of LinePrecedes, as the code list holds them.
-void SortLines(std::span<std::string_view> lines) noexcept;
+// Lines that neither precedes are the same bytes, so no sort can tell equal
+// lines apart. The work grows with the bytes that tell the lines apart, not
+// with the prefixes they share, and the memory it takes with the number of
+// lines, a byte each; throws std::bad_alloc when there is none.
+void SortLines(std::span<std::string_view> lines);
 
 // How the start of a line compares with a prefix under the same folding:
 // negative when the line comes before every line that starts with it,

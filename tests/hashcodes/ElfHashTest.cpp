@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -105,6 +106,28 @@ TEST(ElfHash, RandomByteStringsAgreeWithTheAbiLoop)
         const std::uint32_t code = ElfHash(text);
         ASSERT_EQ(code, ReferenceElfHash(text)) << "round " << round;
         ASSERT_LT(code, 0x10000000U);
+    }
+}
+
+// A text hashed in pieces, cut anywhere (empty pieces, single bytes, inside
+// the steps where the top nibble folds), has the code of the whole.
+TEST(ElfHasher, PiecesGiveTheCodeOfTheWholeText)
+{
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text(random() % 200, '\0');
+        for (char& ch : text) {
+            ch = static_cast<char>(byte(random));
+        }
+        hashcodes::ElfHasher hasher;
+        for (std::size_t at = 0; at < text.size();) {
+            // A piece of 0 bytes is an empty one.
+            const std::size_t piece = std::min<std::size_t>(random() % 12, text.size() - at);
+            hasher.Add(std::string_view(text).substr(at, piece));
+            at += piece;
+        }
+        ASSERT_EQ(hasher.Code(), ReferenceElfHash(text)) << "round " << round;
     }
 }
 
