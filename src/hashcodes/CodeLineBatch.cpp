@@ -116,7 +116,9 @@ void CodeLineBatch::GrowPartsTo(std::size_t size)
     if (grown == nullptr) {
         throw std::bad_alloc();
     }
-    (void)parts_.release();
+    // realloc has moved the bytes and freed the old block, or kept it: the
+    // old pointer is given up, not freed.
+    [[maybe_unused]] char* const givenUp = parts_.release();
     parts_.reset(static_cast<char*>(grown));
     partsCapacity_ = capacity;
 }

@@ -77,7 +77,7 @@ TEST(CodeLineBatch, LinesAddedInOrderSavedInPiecesAndTheLinesKept)
     for (int i = 10000; i < 16000; ++i) {
         texts.push_back("name" + std::to_string(i));
     }
-    texts.push_back("name12345x");
+    texts.emplace_back("name12345x");
     texts.push_back("name13" + std::string(20'000, 'q'));
     for (const std::string& text : texts) {
         batch.Add(text, ElfHash(text));

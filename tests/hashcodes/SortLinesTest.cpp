@@ -87,6 +87,7 @@ TEST(SortLines, RandomLinesAsStdSortWithLinePrecedes)
         }
         const std::size_t count = std::size_t{1} << (6 + 2 * seed);
         std::vector<std::string> lines;
+        lines.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             lines.push_back(prefixes[random() % prefixes.size()] + some(seed % 2 == 0 ? 3 : 12));
         }

@@ -640,15 +640,14 @@ private slots:
         const std::string lrm = "\xE2\x80\x8E";
         const std::string rlm = "\xE2\x80\x8F";
         const std::string alm = "\xD8\x9C";
+        const std::string latin = "abc";
+        const std::string digits = "123";
         // The mark shows as a mark; the first letter after it decides.
-        QTest::newRow("RLM, then Latin") << rlm + "abc"
-                                         << "abc"s << false;
-        QTest::newRow("ALM, then Latin") << alm + "abc"
-                                         << "abc"s << false;
-        QTest::newRow("RLM, then digits") << rlm + "123"
-                                          << "123"s << false;
+        QTest::newRow("RLM, then Latin") << rlm + latin << latin << false;
+        QTest::newRow("ALM, then Latin") << alm + latin << latin << false;
+        QTest::newRow("RLM, then digits") << rlm + digits << digits << false;
         QTest::newRow("LRM, then Hebrew") << lrm + hebrew << hebrew << true;
-        QTest::newRow("Latin, then RLM") << "abc" + rlm << "abc"s << false;
+        QTest::newRow("Latin, then RLM") << latin + rlm << latin << false;
     }
 
     void aDirectionalMarkDoesNotSetTheRowsDirection()
