@@ -3,7 +3,6 @@
 #include "hashcodes/AsciiCase.h"
 #include "ui/TextBytes.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -21,16 +20,6 @@
 namespace ui {
 
 namespace {
-
-// A form standing alone is a window to assistive technology (a frame on
-// AT-SPI), where a plain widget would be a mere filler.
-class FormAccessible final : public QAccessibleWidget {
-public:
-    explicit FormAccessible(TForm* form)
-        : QAccessibleWidget(form, form->isWindow() ? QAccessible::Window : QAccessible::Client)
-    {
-    }
-};
 
 // Lasts as long as a modal dialog runs. Gives the dialog the active window as
 // its owner, and afterwards gives that window and the control that had the
@@ -90,10 +79,7 @@ QStringList qtNameFilters(const QString& filter)
 
 }  // namespace
 
-TForm::TForm(QWidget* parent) : QWidget(parent)
-{
-    installAccessibleFactory<TForm, FormAccessible>();
-}
+TForm::TForm(QWidget* parent) : QWidget(parent) {}
 
 bool TForm::event(QEvent* event)
 {

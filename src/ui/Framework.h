@@ -4,8 +4,6 @@
 // form, the save dialog, the error box, and the one place where an error a
 // handler raises is turned into that box.
 
-#include <QAccessible>
-#include <QLatin1String>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -103,23 +101,6 @@ auto reportingErrors(Handler handler)
             showCurrentError();
         }
     };
-}
-
-// Lets the toolkit find Interface, made for the widget, for every Widget;
-// installed once however often this is called.
-template <typename Widget, typename Interface>
-void installAccessibleFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
-            if (className == QLatin1String(Widget::staticMetaObject.className()) && object->isWidgetType()) {
-                return new Interface(static_cast<Widget*>(object));
-            }
-            return nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
 }
 
 }  // namespace ui

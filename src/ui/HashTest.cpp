@@ -2,6 +2,7 @@
 
 #include "hashcodes/ElfHash.h"
 #include "ui/TextBytes.h"
+#include "ui/accessible/AccessibleFactory.h"
 
 #include <QVBoxLayout>
 
@@ -34,6 +35,8 @@ auto refusingLine(Work work) -> decltype(work())
 
 TForm1::TForm1(QWidget* parent) : ui::TForm(parent)
 {
+    // What screen readers see of the controls, before the first is made.
+    ui::installAccessibleFactory();
     setupUi(this);
     // What a .ui file cannot hold: font heights in pixels (the form's first,
     // for the controls that inherit it), and KeyBox following the bottom edge

@@ -1,8 +1,8 @@
 #include "ui/TListBox.h"
 
+#include "ui/Announcement.h"
 #include "ui/CodeLineRow.h"
 #include "ui/Framework.h"
-#include "ui/TListBoxAccessible.h"
 #include "ui/TextBytes.h"
 
 #include <QAccessible>
@@ -49,7 +49,6 @@ bool isNavigationKey(int key)
 
 TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new CodeListModel(this))
 {
-    TListBoxAccessible::installFactory();
     setModel(items_);
     connect(items_, &QAbstractItemModel::modelReset, this, &TListBox::announceEmptied);
     setSelectionMode(QAbstractItemView::SingleSelection);
