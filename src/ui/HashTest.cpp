@@ -1,6 +1,7 @@
 #include "ui/HashTest.h"
 
 #include "hashcodes/ElfHash.h"
+#include "ui/ErrorBox.h"
 #include "ui/TextBytes.h"
 #include "ui/accessible/AccessibleFactory.h"
 

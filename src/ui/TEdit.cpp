@@ -1,6 +1,6 @@
 #include "ui/TEdit.h"
 
-#include "ui/Framework.h"
+#include "ui/Translations.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>

@@ -2,8 +2,8 @@
 
 #include "ui/Announcement.h"
 #include "ui/CodeLineRow.h"
-#include "ui/Framework.h"
 #include "ui/TextBytes.h"
+#include "ui/Translations.h"
 
 #include <QAccessible>
 #include <QApplication>

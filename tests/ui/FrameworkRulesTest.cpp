@@ -1,6 +1,6 @@
 // The framework layer's rules that need no window.
 
-#include "ui/Framework.h"
+#include "ui/ErrorBox.h"
 #include "ui/TEdit.h"
 #include "ui/TextBytes.h"
 

@@ -1,7 +1,7 @@
 #include "ui/accessible/AccessibleFactory.h"
 
-#include "ui/Framework.h"
 #include "ui/TEdit.h"
+#include "ui/TForm.h"
 #include "ui/TListBox.h"
 #include "ui/accessible/FormAccessible.h"
 #include "ui/accessible/LineEditAccessible.h"
