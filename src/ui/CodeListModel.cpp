@@ -1,7 +1,7 @@
 #include "ui/CodeListModel.h"
 
 #include "hashcodes/LineSearch.h"
-#include "ui/CodeLineRow.h"
+#include "ui/AccessibleLine.h"
 #include "ui/TextBytes.h"
 
 #include <QScopeGuard>

@@ -1,7 +1,9 @@
 #include "ui/TListBox.h"
 
 #include "ui/Announcement.h"
-#include "ui/CodeLineRow.h"
+#include "ui/CodeLineLayout.h"
+#include "ui/CodeLineToolTip.h"
+#include "ui/ItemTextColour.h"
 #include "ui/TextBytes.h"
 #include "ui/Translations.h"
 

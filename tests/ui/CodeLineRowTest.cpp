@@ -3,8 +3,10 @@
 // of a long line's bytes, never a piece of a character, while what is copied
 // is the whole line; and what a screen reader is given of a line.
 
-#include "ui/CodeLineRow.h"
+#include "ui/AccessibleLine.h"
+#include "ui/MarkedText.h"
 #include "ui/TListBox.h"
+#include "ui/TextEnds.h"
 
 #include "hashcodes/ElfHash.h"
 

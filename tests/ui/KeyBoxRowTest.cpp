@@ -4,9 +4,12 @@
 // row too narrow for its line. Read from the pixels of the real window, and
 // from the layout the row is drawn with.
 
-#include "ui/CodeLineRow.h"
+#include "ui/CodeLineLayout.h"
+#include "ui/CodeLineToolTip.h"
 #include "ui/HashTest.h"
+#include "ui/MarkedText.h"
 #include "ui/TextBytes.h"
+#include "ui/TextEnds.h"
 
 #include "hashcodes/ElfHash.h"
 
