@@ -1,9 +1,7 @@
 #include "ui/TListBox.h"
 
 #include "ui/Announcement.h"
-#include "ui/CodeLineLayout.h"
-#include "ui/CodeLineToolTip.h"
-#include "ui/ItemTextColour.h"
+#include "ui/CodeLineDelegate.h"
 #include "ui/TextBytes.h"
 #include "ui/Translations.h"
 
@@ -11,16 +9,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <new>
 #include <optional>
 
@@ -49,9 +46,11 @@ bool isNavigationKey(int key)
 
 }  // namespace
 
-TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new CodeListModel(this))
+TListBox::TListBox(QWidget* parent)
+    : QAbstractItemView(parent), items_(new CodeListModel(this)), rows_(new CodeLineDelegate(this))
 {
     setModel(items_);
+    setItemDelegate(rows_);
     connect(items_, &QAbstractItemModel::modelReset, this, &TListBox::announceEmptied);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -71,7 +70,9 @@ void TListBox::copySelection() const
 
 int TListBox::rowHeight() const
 {
-    return std::max(1, fontMetrics().height());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return std::max(1, itemDelegate()->sizeHint(option, {}).height());
 }
 
 int TListBox::topRow() const
@@ -334,10 +335,6 @@ QStyleOptionViewItem TListBox::rowOption(qint64 row) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    // An item with a text, as a stock list's is, for the style's layout of
-    // the item; a blank one, as the row draws the text itself.
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral(" ");
     // Styles that ask which view an item is in select a list's whole row
     // (the toolkit's own list view); KeyBox is one, if not by class.
     option.showDecorationSelected = true;
@@ -350,17 +347,6 @@ QStyleOptionViewItem TListBox::rowOption(qint64 row) const
     return option;
 }
 
-QRect TListBox::textArea(const QStyleOptionViewItem& option) const
-{
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
-}
-
-CodeLineLayout TListBox::layOutRow(qint64 row, const QStyleOptionViewItem& option) const
-{
-    return {items_->line(static_cast<int>(row)), option.font, textArea(option).width()};
-}
-
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -368,19 +354,11 @@ void TListBox::paintEvent(QPaintEvent* event)
     const qint64 top = topRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
     const qint64 lastRow = std::min<qint64>(lineCount() - 1, top + event->rect().bottom() / height);
-    // The text's colour depends on the item's state alone: asked of the
-    // style once for each state a paint meets.
-    std::map<QStyle::State::Int, QColor> inks;
+    rows_->beginPaint();
+    QAbstractItemDelegate* delegate = itemDelegate();
     for (qint64 row = firstRow; row <= lastRow; ++row) {
-        // The style draws the item, its text aside, as it draws a stock
-        // list's; the row draws the text where the style puts an item's.
         const QStyleOptionViewItem option = rowOption(row);
-        style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
-        const auto [ink, added] = inks.try_emplace(option.state.toInt());
-        if (added) {
-            ink->second = itemTextColour(option, *this);
-        }
-        layOutRow(row, option).draw(painter, textArea(option), ink->second);
+        delegate->paint(&painter, option, option.index);
     }
 }
 
@@ -469,29 +447,19 @@ bool TListBox::viewportEvent(QEvent* event)
     case QEvent::HoverLeave:
         hover({});
         break;
-    case QEvent::ToolTip:
-        showToolTip(*static_cast<QHelpEvent*>(event));
+    case QEvent::ToolTip: {
+        // A row's tooltip is its delegate's; away from the rows there is none.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (!index.isValid() || !itemDelegate()->helpEvent(help, this, rowOption(index.row()), index)) {
+            QToolTip::hideText();
+        }
         return true;
+    }
     default:
         break;
     }
     return QAbstractItemView::viewportEvent(event);
-}
-
-void TListBox::showToolTip(const QHelpEvent& event)
-{
-    // Only a row that does not show its whole line has one.
-    const QModelIndex index = indexAt(event.pos());
-    if (index.isValid() && layOutRow(index.row(), rowOption(index.row())).elided()) {
-        const QScreen* screen = QGuiApplication::screenAt(event.globalPos());
-        const QSize room = (screen != nullptr ? screen : this->screen())->availableGeometry().size();
-        QToolTip::showText(
-            event.globalPos(),
-            codeLineToolTip(items_->line(index.row()), QToolTip::palette(), QToolTip::font(), room, *viewport()),
-            viewport(), visualRect(index));
-    } else {
-        QToolTip::hideText();
-    }
 }
 
 void TListBox::hover(const QModelIndex& index)

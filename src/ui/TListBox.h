@@ -4,20 +4,20 @@
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
-#include <QHelpEvent>
 #include <QString>
 #include <QStyleOptionViewItem>
 
 namespace ui {
 
-class CodeLineLayout;
+class CodeLineDelegate;
 
-// The sorted list box: a view over the code list it owns. Every row has the
-// font's line height, so the view finds, paints and scrolls rows by
-// arithmetic and keeps nothing per row: a list of millions of lines costs
-// the view no more than an empty one. One line can be selected at a time;
-// the platform's copy shortcut and the context menu copy it. Screen readers
-// are told of each line Get Code adds, and of the list emptied.
+// The sorted list box: a view over the code list it owns, whose rows its
+// delegate draws (CodeLineDelegate). Every row has the height the delegate
+// gives a line, so the view finds, paints and scrolls rows by arithmetic and
+// keeps nothing per row: a list of millions of lines costs the view no more
+// than an empty one. One line can be selected at a time; the platform's copy
+// shortcut and the context menu copy it. Screen readers are told of each
+// line Get Code adds, and of the list emptied.
 class TListBox : public QAbstractItemView {
     Q_OBJECT
 
@@ -60,6 +60,7 @@ protected slots:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
+    // Every row's: the delegate's for a line, whichever line it is.
     int rowHeight() const;
     int topRow() const;
     int visibleRows() const;
@@ -70,14 +71,11 @@ private:
     void announceFocus(const QModelIndex& index);
     void announceEmptied();
     void hover(const QModelIndex& index);
-    void showToolTip(const QHelpEvent& event);
-    // A row's item as the style is given it to draw.
+    // A row's item as its delegate is given it to draw.
     QStyleOptionViewItem rowOption(qint64 row) const;
-    // Where the style puts the item's text, less the margin it keeps there.
-    QRect textArea(const QStyleOptionViewItem& option) const;
-    CodeLineLayout layOutRow(qint64 row, const QStyleOptionViewItem& option) const;
 
     CodeListModel* items_;
+    CodeLineDelegate* rows_;
     bool enteringFocus_ = false;
     // The line under the pointer, followed as lines come and go.
     QPersistentModelIndex hovered_;
