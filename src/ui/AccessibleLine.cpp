@@ -40,19 +40,17 @@ qsizetype unitsOfLast(QStringView text, qsizetype count)
 QString accessibleLine(std::string_view line)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    // A character is at most four bytes: these many bytes hold the ends.
-    constexpr auto endBytes = static_cast<std::size_t>(4 * accessibleEnds);
     const auto characters = static_cast<qsizetype>(
         std::count_if(parts.text.begin(), parts.text.end(), [](char byte) { return !isUtf8Continuation(byte); }));
     QString given;
     if (characters <= 2 * accessibleEnds) {
         appendBracketingMarks(given, fromBytes(parts.text));
     } else {
-        const QString start = fromBytes(utf8Prefix(parts.text, endBytes));
-        const QString end = fromBytes(utf8Suffix(parts.text, endBytes));
-        appendBracketingMarks(given, QStringView(start).first(unitsOfFirst(start, accessibleEnds)));
+        // A character is at most four bytes: these many bytes hold the ends.
+        const TextEnds ends = endsOf(parts.text, static_cast<std::size_t>(4 * accessibleEnds));
+        appendBracketingMarks(given, QStringView(ends.start).first(unitsOfFirst(ends.start, accessibleEnds)));
         given += ellipsis;
-        appendBracketingMarks(given, QStringView(end).last(unitsOfLast(end, accessibleEnds)));
+        appendBracketingMarks(given, QStringView(ends.end).last(unitsOfLast(ends.end, accessibleEnds)));
         const auto count = static_cast<int>(characters);
         //: The length of a long line, which a screen reader is given only the ends of.
         const QString length = QCoreApplication::translate("ui::TListBox", "%n characters", "", count);

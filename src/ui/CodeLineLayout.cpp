@@ -248,9 +248,7 @@ qreal lineAdvance(const QTextLayout& layout)
 CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int width) : font_(font)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    const bool cut = parts.text.size() > 2 * rowHeldBytes;
-    const QString start = fromBytes(cut ? utf8Prefix(parts.text, rowHeldBytes) : parts.text);
-    const QString end = cut ? fromBytes(utf8Suffix(parts.text, rowHeldBytes)) : start;
+    const auto [start, end, cut] = endsOf(parts.text, rowHeldBytes);
     const Typesetter text(font, firstStrongIsRightToLeft(start) ? Qt::RightToLeft : Qt::LeftToRight);
 
     const Typesetter digits(font, Qt::LeftToRight);

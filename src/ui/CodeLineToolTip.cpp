@@ -181,12 +181,9 @@ QString codeLineToolTip(std::string_view line, const QPalette& colours, const QF
                         QPaintDevice& device)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    const bool cut = parts.text.size() > 2 * toolTipHeldBytes;
+    const TextEnds ends = endsOf(parts.text, toolTipHeldBytes);
     const ToolTipText text{
-        MarkedText(fromBytes(cut ? utf8Prefix(parts.text, toolTipHeldBytes) : parts.text)),
-        cut ? MarkedText(fromBytes(utf8Suffix(parts.text, toolTipHeldBytes))) : MarkedText(),
-        cut,
-        fromBytes(parts.code),
+        MarkedText(ends.start), ends.cut ? MarkedText(ends.end) : MarkedText(), ends.cut, fromBytes(parts.code),
         markStyleIn(colours),
     };
 

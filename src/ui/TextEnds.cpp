@@ -1,5 +1,7 @@
 #include "ui/TextEnds.h"
 
+#include "ui/TextBytes.h"
+
 namespace ui {
 
 std::string_view utf8Prefix(std::string_view text, std::size_t most) noexcept
@@ -35,6 +37,15 @@ std::string_view utf8Suffix(std::string_view text, std::size_t most) noexcept
         ++cut;
     }
     return text.substr(cut);
+}
+
+TextEnds endsOf(std::string_view text, std::size_t heldBytes)
+{
+    if (text.size() <= 2 * heldBytes) {
+        const QString whole = fromBytes(text);
+        return {whole, whole, false};
+    }
+    return {fromBytes(utf8Prefix(text, heldBytes)), fromBytes(utf8Suffix(text, heldBytes)), true};
 }
 
 }  // namespace ui

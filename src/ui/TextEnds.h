@@ -4,6 +4,7 @@
 // given only a bounded start and end of a text that may be megabytes long.
 
 #include <QChar>
+#include <QString>
 
 #include <cstddef>
 #include <string_view>
@@ -27,5 +28,15 @@ std::string_view utf8Prefix(std::string_view text, std::size_t most) noexcept;
 // The last bytes, at most `most` of them, cut after a character rather than
 // inside one; bytes that are not UTF-8 likewise.
 std::string_view utf8Suffix(std::string_view text, std::size_t most) noexcept;
+
+// The two ends of a UTF-8 text, as text. One of more than twice heldBytes is
+// cut: its start is its utf8Prefix and its end its utf8Suffix of heldBytes.
+// Any other is whole, and is its start and its end alike.
+struct TextEnds {
+    QString start;
+    QString end;
+    bool cut = false;
+};
+TextEnds endsOf(std::string_view text, std::size_t heldBytes);
 
 }  // namespace ui
