@@ -63,7 +63,7 @@ struct MarkStyle {
 // A start or an end of a text that fits: the text's marks, made of as
 // much of the text as may show, and where in them the fitting part ends
 // (or starts); whole when they were made of the whole text.
-struct TextEnd {
+struct FittingEnd {
     MarkedText marked;
     qsizetype place = 0;
     bool whole = false;
@@ -137,7 +137,7 @@ public:
     // The longest start of the text at most width wide. Only the characters
     // that may show are marked: a piece of the text, four times longer
     // each time all of it but its last character or so fits.
-    TextEnd fittingStartOf(const QString& text, qreal width) const
+    FittingEnd fittingStartOf(const QString& text, qreal width) const
     {
         for (qsizetype piece = markedPiece;; piece *= 4) {
             const bool whole = piece >= text.size();
@@ -150,7 +150,7 @@ public:
     }
 
     // The longest end of the text at most width wide, likewise.
-    TextEnd fittingEndOf(const QString& text, qreal width) const
+    FittingEnd fittingEndOf(const QString& text, qreal width) const
     {
         for (qsizetype piece = markedPiece;; piece *= 4) {
             const bool whole = piece >= text.size();
@@ -257,7 +257,7 @@ CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int wid
     const int room = std::max(0, width - codeWidth);
     // A text cut to its ends cannot show whole: only the others are fitted
     // whole first.
-    TextEnd head;
+    FittingEnd head;
     if (!cut) {
         head = text.fittingStartOf(start, room);
     }
@@ -270,7 +270,7 @@ CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int wid
         if (rest >= 0) {
             head = text.fittingStartOf(start, rest / 2);
             shown_ = head.marked.mid(0, head.place);
-            const TextEnd tail = text.fittingEndOf(end, rest - text.widthOf(shown_));
+            const FittingEnd tail = text.fittingEndOf(end, rest - text.widthOf(shown_));
             // Of a text marked whole both ends are places in the same marks.
             const qsizetype endStart = !cut && head.whole && tail.whole ? std::max(tail.place, head.place) : tail.place;
             shown_.append(dots);

@@ -17,7 +17,7 @@ int CodeListModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid()) {
         return 0;
     }
-    return static_cast<int>(lines_.Count()) - (unannounced_ >= 0 ? 1 : 0);
+    return static_cast<int>(lines_.Count()) - (rowBeingInserted_ >= 0 ? 1 : 0);
 }
 
 QVariant CodeListModel::data(const QModelIndex& index, int role) const
@@ -45,9 +45,9 @@ void CodeListModel::AddCodeLine(const std::string& line)
     // anything. Until beginInsertRows has told them where it goes, they read
     // the rows of the list without it, as the model's contract asks.
     const auto row = static_cast<int>(lines_.AddCodeLine(line));
-    unannounced_ = row;
+    rowBeingInserted_ = row;
     {
-        const auto announced = qScopeGuard([this] { unannounced_ = -1; });
+        const auto inserted = qScopeGuard([this] { rowBeingInserted_ = -1; });
         beginInsertRows({}, row, row);
     }
     endInsertRows();
@@ -67,14 +67,14 @@ void CodeListModel::SaveCodeLines(const std::filesystem::path& path) const
 
 std::string_view CodeListModel::line(int row) const
 {
-    const bool pastUnannounced = unannounced_ >= 0 && row >= unannounced_;
-    return lines_.Line(static_cast<std::size_t>(row) + (pastUnannounced ? 1 : 0));
+    const bool pastInserted = rowBeingInserted_ >= 0 && row >= rowBeingInserted_;
+    return lines_.Line(static_cast<std::size_t>(row) + (pastInserted ? 1 : 0));
 }
 
 int CodeListModel::firstRowOf(std::string_view line) const
 {
     const auto place = static_cast<int>(hashcodes::FirstPlaceOf(lines_, line));
-    return unannounced_ >= 0 && place > unannounced_ ? place - 1 : place;
+    return rowBeingInserted_ >= 0 && place > rowBeingInserted_ ? place - 1 : place;
 }
 
 std::optional<int> CodeListModel::nextRowStartingWith(std::string_view start, int from) const

@@ -42,7 +42,7 @@ private:
     hashcodes::CodeList lines_;
     // While the views are being told of a new line: its row, which they do
     // not count yet; -1 at all other times.
-    int unannounced_ = -1;
+    int rowBeingInserted_ = -1;
 };
 
 }  // namespace ui

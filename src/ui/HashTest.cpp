@@ -23,7 +23,7 @@ void setPixelHeight(QWidget& widget, int pixels)
 // nothing has changed yet. What the toolkit allocates is the toolkit's to
 // handle.
 template <typename Work>
-auto refusingLine(Work work) -> decltype(work())
+auto unableToInsertWhenOutOfMemory(Work work) -> decltype(work())
 {
     try {
         return work();
@@ -65,10 +65,11 @@ TForm1::TForm1(QWidget* parent) : ui::TForm(parent)
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
     if (CheckBox1->isChecked()) {
-        Edit1->setText(
-            refusingLine([this] { return ui::fromBytes(hashcodes::AsciiUpper(ui::toBytes(Edit1->text()))); }));
+        Edit1->setText(unableToInsertWhenOutOfMemory(
+            [this] { return ui::fromBytes(hashcodes::AsciiUpper(ui::toBytes(Edit1->text()))); }));
     }
-    KeyBox->Items().AddCodeLine(refusingLine([this] { return hashcodes::CodeLine(ui::toBytes(Edit1->text())); }));
+    KeyBox->Items().AddCodeLine(
+        unableToInsertWhenOutOfMemory([this] { return hashcodes::CodeLine(ui::toBytes(Edit1->text())); }));
     Edit1->setText(QString());
     Edit1->setFocus();
 }

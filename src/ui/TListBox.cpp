@@ -47,10 +47,10 @@ bool isNavigationKey(int key)
 }  // namespace
 
 TListBox::TListBox(QWidget* parent)
-    : QAbstractItemView(parent), items_(new CodeListModel(this)), rows_(new CodeLineDelegate(this))
+    : QAbstractItemView(parent), items_(new CodeListModel(this)), rowDelegate_(new CodeLineDelegate(this))
 {
     setModel(items_);
-    setItemDelegate(rows_);
+    setItemDelegate(rowDelegate_);
     connect(items_, &QAbstractItemModel::modelReset, this, &TListBox::announceEmptied);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -298,7 +298,7 @@ void TListBox::announceEmptied()
     }
 }
 
-void TListBox::announceFocus(const QModelIndex& index)
+void TListBox::notifyFocusedLine(const QModelIndex& index)
 {
     if (QAccessible::isActive() && index.isValid() && hasFocus() && !enteringFocus_) {
         QAccessibleEvent event(this, QAccessible::Focus);
@@ -310,7 +310,7 @@ void TListBox::announceFocus(const QModelIndex& index)
 void TListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // The line the cursor moved to is what a screen reader reads next.
-    announceFocus(current);
+    notifyFocusedLine(current);
     QAbstractItemView::currentChanged(current, previous);
 }
 
@@ -318,15 +318,15 @@ void TListBox::selectionChanged(const QItemSelection& selected, const QItemSelec
 {
     if (QAccessible::isActive()) {
         // One line at a time is selected: each range is that one line.
-        const auto announce = [this](const QItemSelection& lines, QAccessible::Event type) {
+        const auto notify = [this](const QItemSelection& lines, QAccessible::Event type) {
             if (!lines.isEmpty()) {
                 QAccessibleEvent event(this, type);
                 event.setChild(lines.front().top());
                 QAccessible::updateAccessibility(&event);
             }
         };
-        announce(deselected, QAccessible::SelectionRemove);
-        announce(selected, QAccessible::SelectionAdd);
+        notify(deselected, QAccessible::SelectionRemove);
+        notify(selected, QAccessible::SelectionAdd);
     }
     QAbstractItemView::selectionChanged(selected, deselected);
 }
@@ -354,7 +354,7 @@ void TListBox::paintEvent(QPaintEvent* event)
     const qint64 top = topRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
     const qint64 lastRow = std::min<qint64>(lineCount() - 1, top + event->rect().bottom() / height);
-    rows_->beginPaint();
+    rowDelegate_->beginPaint();
     QAbstractItemDelegate* delegate = itemDelegate();
     for (qint64 row = firstRow; row <= lastRow; ++row) {
         const QStyleOptionViewItem option = rowOption(row);
@@ -397,8 +397,8 @@ void TListBox::focusInEvent(QFocusEvent* event)
     enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     enteringFocus_ = false;
-    const auto announceCurrent = [this] { announceFocus(currentIndex()); };
-    QMetaObject::invokeMethod(this, announceCurrent, Qt::QueuedConnection);
+    const auto notifyCurrentLine = [this] { notifyFocusedLine(currentIndex()); };
+    QMetaObject::invokeMethod(this, notifyCurrentLine, Qt::QueuedConnection);
 }
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)

@@ -68,14 +68,14 @@ private:
     // Where a row's top is in the viewport: in 64 bits, as rows far from the
     // top lie further than int reaches.
     qint64 rowTop(qint64 row) const;
-    void announceFocus(const QModelIndex& index);
+    void notifyFocusedLine(const QModelIndex& index);
     void announceEmptied();
     void hover(const QModelIndex& index);
     // A row's item as its delegate is given it to draw.
     QStyleOptionViewItem rowOption(qint64 row) const;
 
     CodeListModel* items_;
-    CodeLineDelegate* rows_;
+    CodeLineDelegate* rowDelegate_;
     bool enteringFocus_ = false;
     // The line under the pointer, followed as lines come and go.
     QPersistentModelIndex hovered_;

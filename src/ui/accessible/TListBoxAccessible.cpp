@@ -14,8 +14,8 @@ namespace ui {
 
 namespace {
 
-// Lines added at once beyond this are counted, not announced one by one.
-constexpr int announcedLines = 64;
+// Lines added at once beyond this are counted, not told one by one.
+constexpr int linesToldOneByOne = 64;
 
 // The most items held at once, and the most bytes of their lines: a few
 // screens of any list, far more than a client reads at a time.
@@ -177,7 +177,7 @@ void TListBoxAccessible::linesAdded(int first, int last)
         return;
     }
     // The toolkit's bridge turns this into the list's children-changed.
-    for (int row = first; row <= std::min(last, first + announcedLines - 1); ++row) {
+    for (int row = first; row <= std::min(last, first + linesToldOneByOne - 1); ++row) {
         QAccessibleEvent event(listBox(), QAccessible::ObjectCreated);
         event.setChild(row);
         QAccessible::updateAccessibility(&event);
