@@ -465,4 +465,4 @@ private slots:
 };
 
 QTEST_MAIN(DesktopHabitsTest)
-#include "DesktopHabitsTest.moc"
+#include "AccessibleInterfacesTest.moc"
