@@ -153,7 +153,7 @@ private:
 };
 
 // The text as a row is meant to show it: each character that would not
-// show stands as its mark, isolated (which marks: CodeLineRowTest).
+// show stands as its mark, isolated (which marks: CodeLineTextTest).
 QString WithMarks(const QString& text)
 {
     return ui::MarkedText(text).shown();
