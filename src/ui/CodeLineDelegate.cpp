@@ -6,7 +6,6 @@
 #include "ui/ItemTextColour.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPainter>
@@ -27,11 +26,6 @@ std::string_view lineOf(const QModelIndex& index)
     return lines != nullptr ? lines->line(index.row()) : std::string_view();
 }
 
-QStyle* styleOf(const QStyleOptionViewItem& option)
-{
-    return option.widget != nullptr ? option.widget->style() : QApplication::style();
-}
-
 // The row's item as the style is given it to draw: one with a text, as a
 // stock list's is, for the style's layout of the item; a blank one, as the
 // row draws the text itself.
@@ -46,7 +40,7 @@ QStyleOptionViewItem styledItem(const QStyleOptionViewItem& option)
 // Where the style puts the item's text, less the margin it keeps there.
 QRect textArea(const QStyleOptionViewItem& item)
 {
-    const QStyle* style = styleOf(item);
+    const QStyle* style = item.widget->style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
     return style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
 }
@@ -65,7 +59,7 @@ void CodeLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // The style draws the item, its text aside, as it draws a stock list's;
     // the row draws the text where the style puts an item's.
     const QStyleOptionViewItem item = styledItem(option);
-    styleOf(item)->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
     // The text's colour depends on the item's state alone.
     const auto [ink, added] = inks_.try_emplace(item.state.toInt());
     if (added) {

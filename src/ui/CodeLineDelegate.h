@@ -14,7 +14,9 @@ class CodeLineLayout;
 // draws a stock list's, and the row's line, laid out to the row's width
 // (CodeLineLayout), stands where the style puts an item's text, in the colour
 // the style writes item text in. Every row is one line of the font high. A
-// row too narrow for its line has the line's tooltip (CodeLineToolTip).
+// row too narrow for its line has the line's tooltip (CodeLineToolTip). It
+// draws in the style of the view that its options name, as Qt's views all
+// fill in QStyleOptionViewItem::widget.
 class CodeLineDelegate final : public QAbstractItemDelegate {
     Q_OBJECT
 
