@@ -12,7 +12,8 @@
 #include "hashcodes/CodeList.h"
 #include "hashcodes/ElfHash.h"
 #include "hashcodes/LineOrder.h"
-#include "ui/CodeLineRow.h"
+#include "ui/CodeLineLayout.h"
+#include "ui/CodeLineToolTip.h"
 #include "ui/HashTest.h"
 
 #include <QAccessible>

@@ -1,7 +1,9 @@
 #include "ui/HashTest.h"
 
 #include "hashcodes/ElfHash.h"
+#include "ui/ErrorBox.h"
 #include "ui/TextBytes.h"
+#include "ui/accessible/AccessibleFactory.h"
 
 #include <QVBoxLayout>
 
@@ -21,7 +23,7 @@ void setPixelHeight(QWidget& widget, int pixels)
 // nothing has changed yet. What the toolkit allocates is the toolkit's to
 // handle.
 template <typename Work>
-auto refusingLine(Work work) -> decltype(work())
+auto unableToInsertWhenOutOfMemory(Work work) -> decltype(work())
 {
     try {
         return work();
@@ -34,6 +36,8 @@ auto refusingLine(Work work) -> decltype(work())
 
 TForm1::TForm1(QWidget* parent) : ui::TForm(parent)
 {
+    // What screen readers see of the controls, before the first is made.
+    ui::installAccessibleFactory();
     setupUi(this);
     // What a .ui file cannot hold: font heights in pixels (the form's first,
     // for the controls that inherit it), and KeyBox following the bottom edge
@@ -61,10 +65,11 @@ TForm1::TForm1(QWidget* parent) : ui::TForm(parent)
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
     if (CheckBox1->isChecked()) {
-        Edit1->setText(
-            refusingLine([this] { return ui::fromBytes(hashcodes::AsciiUpper(ui::toBytes(Edit1->text()))); }));
+        Edit1->setText(unableToInsertWhenOutOfMemory(
+            [this] { return ui::fromBytes(hashcodes::AsciiUpper(ui::toBytes(Edit1->text()))); }));
     }
-    KeyBox->Items().AddCodeLine(refusingLine([this] { return hashcodes::CodeLine(ui::toBytes(Edit1->text())); }));
+    KeyBox->Items().AddCodeLine(
+        unableToInsertWhenOutOfMemory([this] { return hashcodes::CodeLine(ui::toBytes(Edit1->text())); }));
     Edit1->setText(QString());
     Edit1->setFocus();
 }

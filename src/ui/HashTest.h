@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/Framework.h"
+#include "ui/TForm.h"
+#include "ui/TSaveDialog.h"
 #include "ui_HashTest.h"
 
 #include <QChar>

@@ -1,27 +1,25 @@
 #include "ui/TListBox.h"
 
-#include "hashcodes/LineSearch.h"
-#include "ui/CodeLineRow.h"
-#include "ui/Framework.h"
-#include "ui/TListBoxAccessible.h"
+#include "ui/Announcement.h"
+#include "ui/CodeLineDelegate.h"
 #include "ui/TextBytes.h"
+#include "ui/Translations.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScopeGuard>
-#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <new>
+#include <optional>
 
 namespace ui {
 
@@ -48,87 +46,11 @@ bool isNavigationKey(int key)
 
 }  // namespace
 
-CodeListModel::CodeListModel(QObject* parent) : QAbstractListModel(parent) {}
-
-int CodeListModel::rowCount(const QModelIndex& parent) const
+TListBox::TListBox(QWidget* parent)
+    : QAbstractItemView(parent), items_(new CodeListModel(this)), rowDelegate_(new CodeLineDelegate(this))
 {
-    if (parent.isValid()) {
-        return 0;
-    }
-    return static_cast<int>(lines_.Count()) - (unannounced_ >= 0 ? 1 : 0);
-}
-
-QVariant CodeListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount()) {
-        return {};
-    }
-    switch (role) {
-    case Qt::DisplayRole:
-        return fromBytes(line(index.row()));
-    case Qt::AccessibleTextRole:
-        return accessibleLine(line(index.row()));
-    default:
-        return {};
-    }
-}
-
-void CodeListModel::AddCodeLine(const std::string& line)
-{
-    // Rows are numbered with int in the view.
-    if (lines_.Count() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw hashcodes::UnableToInsertALine();
-    }
-    // The line goes in first, so that a refusal leaves the views untold of
-    // anything. Until beginInsertRows has told them where it goes, they read
-    // the rows of the list without it, as the model's contract asks.
-    const auto row = static_cast<int>(lines_.AddCodeLine(line));
-    unannounced_ = row;
-    {
-        const auto announced = qScopeGuard([this] { unannounced_ = -1; });
-        beginInsertRows({}, row, row);
-    }
-    endInsertRows();
-}
-
-void CodeListModel::ClearCodeLines()
-{
-    beginResetModel();
-    lines_.ClearCodeLines();
-    endResetModel();
-}
-
-void CodeListModel::SaveCodeLines(const std::filesystem::path& path) const
-{
-    lines_.SaveCodeLines(path);
-}
-
-std::string_view CodeListModel::line(int row) const
-{
-    const bool pastUnannounced = unannounced_ >= 0 && row >= unannounced_;
-    return lines_.Line(static_cast<std::size_t>(row) + (pastUnannounced ? 1 : 0));
-}
-
-int CodeListModel::firstRowOf(std::string_view line) const
-{
-    const auto place = static_cast<int>(hashcodes::FirstPlaceOf(lines_, line));
-    return unannounced_ >= 0 && place > unannounced_ ? place - 1 : place;
-}
-
-std::optional<int> CodeListModel::nextRowStartingWith(std::string_view start, int from) const
-{
-    const std::optional<std::size_t> found =
-        hashcodes::NextLineStartingWith(lines_, start, static_cast<std::size_t>(from));
-    if (!found) {
-        return std::nullopt;
-    }
-    return static_cast<int>(*found);
-}
-
-TListBox::TListBox(QWidget* parent) : QAbstractItemView(parent), items_(new CodeListModel(this))
-{
-    TListBoxAccessible::installFactory();
     setModel(items_);
+    setItemDelegate(rowDelegate_);
     connect(items_, &QAbstractItemModel::modelReset, this, &TListBox::announceEmptied);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -148,7 +70,9 @@ void TListBox::copySelection() const
 
 int TListBox::rowHeight() const
 {
-    return std::max(1, fontMetrics().height());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return std::max(1, itemDelegate()->sizeHint(option, {}).height());
 }
 
 int TListBox::topRow() const
@@ -374,7 +298,7 @@ void TListBox::announceEmptied()
     }
 }
 
-void TListBox::announceFocus(const QModelIndex& index)
+void TListBox::notifyFocusedLine(const QModelIndex& index)
 {
     if (QAccessible::isActive() && index.isValid() && hasFocus() && !enteringFocus_) {
         QAccessibleEvent event(this, QAccessible::Focus);
@@ -386,7 +310,7 @@ void TListBox::announceFocus(const QModelIndex& index)
 void TListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // The line the cursor moved to is what a screen reader reads next.
-    announceFocus(current);
+    notifyFocusedLine(current);
     QAbstractItemView::currentChanged(current, previous);
 }
 
@@ -394,15 +318,15 @@ void TListBox::selectionChanged(const QItemSelection& selected, const QItemSelec
 {
     if (QAccessible::isActive()) {
         // One line at a time is selected: each range is that one line.
-        const auto announce = [this](const QItemSelection& lines, QAccessible::Event type) {
+        const auto notify = [this](const QItemSelection& lines, QAccessible::Event type) {
             if (!lines.isEmpty()) {
                 QAccessibleEvent event(this, type);
                 event.setChild(lines.front().top());
                 QAccessible::updateAccessibility(&event);
             }
         };
-        announce(deselected, QAccessible::SelectionRemove);
-        announce(selected, QAccessible::SelectionAdd);
+        notify(deselected, QAccessible::SelectionRemove);
+        notify(selected, QAccessible::SelectionAdd);
     }
     QAbstractItemView::selectionChanged(selected, deselected);
 }
@@ -411,10 +335,6 @@ QStyleOptionViewItem TListBox::rowOption(qint64 row) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    // An item with a text, as a stock list's is, for the style's layout of
-    // the item; a blank one, as the row draws the text itself.
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral(" ");
     // Styles that ask which view an item is in select a list's whole row
     // (the toolkit's own list view); KeyBox is one, if not by class.
     option.showDecorationSelected = true;
@@ -427,17 +347,6 @@ QStyleOptionViewItem TListBox::rowOption(qint64 row) const
     return option;
 }
 
-QRect TListBox::textArea(const QStyleOptionViewItem& option) const
-{
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).adjusted(margin, 0, -margin, 0);
-}
-
-CodeLineLayout TListBox::layOutRow(qint64 row, const QStyleOptionViewItem& option) const
-{
-    return {items_->line(static_cast<int>(row)), option.font, textArea(option).width()};
-}
-
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -445,19 +354,11 @@ void TListBox::paintEvent(QPaintEvent* event)
     const qint64 top = topRow();
     const qint64 firstRow = top + std::max(0, event->rect().top() / height);
     const qint64 lastRow = std::min<qint64>(lineCount() - 1, top + event->rect().bottom() / height);
-    // The text's colour depends on the item's state alone: asked of the
-    // style once for each state a paint meets.
-    std::map<QStyle::State::Int, QColor> inks;
+    rowDelegate_->beginPaint();
+    QAbstractItemDelegate* delegate = itemDelegate();
     for (qint64 row = firstRow; row <= lastRow; ++row) {
-        // The style draws the item, its text aside, as it draws a stock
-        // list's; the row draws the text where the style puts an item's.
         const QStyleOptionViewItem option = rowOption(row);
-        style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
-        const auto [ink, added] = inks.try_emplace(option.state.toInt());
-        if (added) {
-            ink->second = itemTextColour(option, *this);
-        }
-        layOutRow(row, option).draw(painter, textArea(option), ink->second);
+        delegate->paint(&painter, option, option.index);
     }
 }
 
@@ -496,8 +397,8 @@ void TListBox::focusInEvent(QFocusEvent* event)
     enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     enteringFocus_ = false;
-    const auto announceCurrent = [this] { announceFocus(currentIndex()); };
-    QMetaObject::invokeMethod(this, announceCurrent, Qt::QueuedConnection);
+    const auto notifyCurrentLine = [this] { notifyFocusedLine(currentIndex()); };
+    QMetaObject::invokeMethod(this, notifyCurrentLine, Qt::QueuedConnection);
 }
 
 void TListBox::contextMenuEvent(QContextMenuEvent* event)
@@ -546,29 +447,19 @@ bool TListBox::viewportEvent(QEvent* event)
     case QEvent::HoverLeave:
         hover({});
         break;
-    case QEvent::ToolTip:
-        showToolTip(*static_cast<QHelpEvent*>(event));
+    case QEvent::ToolTip: {
+        // A row's tooltip is its delegate's; away from the rows there is none.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (!index.isValid() || !itemDelegate()->helpEvent(help, this, rowOption(index.row()), index)) {
+            QToolTip::hideText();
+        }
         return true;
+    }
     default:
         break;
     }
     return QAbstractItemView::viewportEvent(event);
-}
-
-void TListBox::showToolTip(const QHelpEvent& event)
-{
-    // Only a row that does not show its whole line has one.
-    const QModelIndex index = indexAt(event.pos());
-    if (index.isValid() && layOutRow(index.row(), rowOption(index.row())).elided()) {
-        const QScreen* screen = QGuiApplication::screenAt(event.globalPos());
-        const QSize room = (screen != nullptr ? screen : this->screen())->availableGeometry().size();
-        QToolTip::showText(
-            event.globalPos(),
-            codeLineToolTip(items_->line(index.row()), QToolTip::palette(), QToolTip::font(), room, *viewport()),
-            viewport(), visualRect(index));
-    } else {
-        QToolTip::hideText();
-    }
 }
 
 void TListBox::hover(const QModelIndex& index)

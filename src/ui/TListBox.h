@@ -1,63 +1,23 @@
 #pragma once
 
-#include "hashcodes/CodeList.h"
+#include "ui/CodeListModel.h"
 
 #include <QAbstractItemView>
-#include <QAbstractListModel>
 #include <QElapsedTimer>
-#include <QHelpEvent>
 #include <QString>
 #include <QStyleOptionViewItem>
 
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <string_view>
-
 namespace ui {
 
-class CodeLineLayout;
+class CodeLineDelegate;
 
-// The code list as a list model: the list is the one store of the lines, and
-// a line is turned into text only when its row is asked for. The display
-// role's text is the line itself, for copying; the accessible text role's
-// is what a screen reader is given of it.
-class CodeListModel final : public QAbstractListModel {
-    Q_OBJECT
-
-public:
-    explicit CodeListModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    // Throws hashcodes::Error("Unable to insert a line") when the list has
-    // no room for it; nothing changes then.
-    void AddCodeLine(const std::string& line);
-    void ClearCodeLines();
-    void SaveCodeLines(const std::filesystem::path& path) const;
-
-    // The bytes of a row's line.
-    std::string_view line(int row) const;
-    // The row of the first line equal to this one, or where it would go.
-    int firstRowOf(std::string_view line) const;
-    // Type-ahead's search: the first row from `from` on, going round to the
-    // top, whose line starts with the bytes, ASCII case ignored.
-    std::optional<int> nextRowStartingWith(std::string_view start, int from) const;
-
-private:
-    hashcodes::CodeList lines_;
-    // While the views are being told of a new line: its row, which they do
-    // not count yet; -1 at all other times.
-    int unannounced_ = -1;
-};
-
-// The sorted list box: a view over the code list it owns. Every row has the
-// font's line height, so the view finds, paints and scrolls rows by
-// arithmetic and keeps nothing per row: a list of millions of lines costs
-// the view no more than an empty one. One line can be selected at a time;
-// the platform's copy shortcut and the context menu copy it. Screen readers
-// are told of each line Get Code adds, and of the list emptied.
+// The sorted list box: a view over the code list it owns, whose rows its
+// delegate draws (CodeLineDelegate). Every row has the height the delegate
+// gives a line, so the view finds, paints and scrolls rows by arithmetic and
+// keeps nothing per row: a list of millions of lines costs the view no more
+// than an empty one. One line can be selected at a time; the platform's copy
+// shortcut and the context menu copy it. Screen readers are told of each
+// line Get Code adds, and of the list emptied.
 class TListBox : public QAbstractItemView {
     Q_OBJECT
 
@@ -100,6 +60,7 @@ protected slots:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
+    // Every row's: the delegate's for a line, whichever line it is.
     int rowHeight() const;
     int topRow() const;
     int visibleRows() const;
@@ -107,17 +68,14 @@ private:
     // Where a row's top is in the viewport: in 64 bits, as rows far from the
     // top lie further than int reaches.
     qint64 rowTop(qint64 row) const;
-    void announceFocus(const QModelIndex& index);
+    void notifyFocusedLine(const QModelIndex& index);
     void announceEmptied();
     void hover(const QModelIndex& index);
-    void showToolTip(const QHelpEvent& event);
-    // A row's item as the style is given it to draw.
+    // A row's item as its delegate is given it to draw.
     QStyleOptionViewItem rowOption(qint64 row) const;
-    // Where the style puts the item's text, less the margin it keeps there.
-    QRect textArea(const QStyleOptionViewItem& option) const;
-    CodeLineLayout layOutRow(qint64 row, const QStyleOptionViewItem& option) const;
 
     CodeListModel* items_;
+    CodeLineDelegate* rowDelegate_;
     bool enteringFocus_ = false;
     // The line under the pointer, followed as lines come and go.
     QPersistentModelIndex hovered_;

@@ -51,4 +51,9 @@ void installTranslations(QCoreApplication& application, const QString& qtFolder)
     install(application, QLocale(fileLanguage(*qt)), QStringLiteral("tavrenne"), QStringLiteral(":/i18n"));
 }
 
+QString qtText(const char* context, const char* sourceText)
+{
+    return QCoreApplication::translate(context, sourceText);
+}
+
 }  // namespace ui

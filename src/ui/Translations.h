@@ -19,4 +19,10 @@ void installTranslations(QCoreApplication& application);
 // The same with Qt's catalogues looked for in qtFolder.
 void installTranslations(QCoreApplication& application, const QString& qtFolder);
 
+// A text that Qt's own widgets show too, in Qt's translation, so that the
+// program reads as Qt does where it shows the same: context is the class of
+// Qt's that shows it ("QLineEdit" for its context menu's "&Copy"). The
+// program's own catalogue leaves such texts to Qt's.
+QString qtText(const char* context, const char* sourceText);
+
 }  // namespace ui

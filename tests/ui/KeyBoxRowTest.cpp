@@ -4,9 +4,12 @@
 // row too narrow for its line. Read from the pixels of the real window, and
 // from the layout the row is drawn with.
 
-#include "ui/CodeLineRow.h"
+#include "ui/CodeLineLayout.h"
+#include "ui/CodeLineToolTip.h"
 #include "ui/HashTest.h"
+#include "ui/MarkedText.h"
 #include "ui/TextBytes.h"
+#include "ui/TextEnds.h"
 
 #include "hashcodes/ElfHash.h"
 
@@ -152,7 +155,7 @@ private:
 };
 
 // The text as a row is meant to show it: each character that would not
-// show stands as its mark, isolated (which marks: CodeLineRowTest).
+// show stands as its mark, isolated (which marks: CodeLineTextTest).
 QString WithMarks(const QString& text)
 {
     return ui::MarkedText(text).shown();

@@ -7,7 +7,7 @@
 // turns the window right to left in Hebrew and Arabic. That the program's
 // texts are in every language it has a catalogue of is CatalogueTest's.
 
-#include "ui/Framework.h"
+#include "ui/ErrorBox.h"
 #include "ui/Translations.h"
 
 #include "hashcodes/Error.h"

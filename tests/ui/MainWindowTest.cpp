@@ -1,7 +1,7 @@
 // The main window driven as a person would: keys and clicks on the real
 // widgets, the real save dialog and error box.
 
-#include "ui/Framework.h"
+#include "ui/ErrorBox.h"
 #include "ui/HashTest.h"
 
 #include "WindowDriver.h"

@@ -1,10 +1,11 @@
-// What a row shows of a line's text, without a window: the marks that stand
-// for characters a reader could not otherwise see; the bounded start and end
-// of a long line's bytes, never a piece of a character, while what is copied
-// is the whole line; and what a screen reader is given of a line.
+// What a line's text becomes, without a window: the marks that stand for
+// characters a reader could not otherwise see; the bounded start and end of
+// a long line's bytes, never a piece of a character; and what a screen
+// reader is given of a line.
 
-#include "ui/CodeLineRow.h"
-#include "ui/TListBox.h"
+#include "ui/AccessibleLine.h"
+#include "ui/MarkedText.h"
+#include "ui/TextEnds.h"
 
 #include "hashcodes/ElfHash.h"
 
@@ -183,22 +184,33 @@ TEST(Utf8Suffix, CutsAfterACharacterNeverInsideOne)
     }
 }
 
-TEST(CodeListModel, GivesTheWholeLineToCopyAndItsEndsToReaders)
+// The two ends the row, the tooltip and a screen reader are given of a text:
+// cut only when longer than twice what is held, then between characters.
+TEST(TextEnds, ATextLongerThanTwiceTheHeldBytesIsCutToItsEnds)
 {
-    ui::CodeListModel model;
-    // A 16 MiB line of two-byte characters after one ASCII letter.
-    std::string line = "x";
-    for (int i = 0; i < (8 << 20); ++i) {
-        line += "\xC3\xA9";
+    struct Case {
+        std::string_view text;
+        QString start;
+        QString end;
+        bool cut;
+    };
+    const QString e = QString::fromUtf8("\xC3\xA9");
+    const Case cases[] = {
+        {"", "", "", false},
+        {"abcdefgh", "abcdefgh", "abcdefgh", false},
+        {"abcdefghi", "abcd", "fghi", true},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", e.repeated(4), e.repeated(4), false},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", e.repeated(2), e.repeated(2), true},
+        // The start's cut falls inside the e acute, the end's after it.
+        {"abc\xC3\xA9xyzw", "abc", "xyzw", true},
+        {"\xFF", QString(QChar::ReplacementCharacter), QString(QChar::ReplacementCharacter), false},
+    };
+    for (const Case& c : cases) {
+        const ui::TextEnds ends = ui::endsOf(c.text, 4);
+        EXPECT_EQ(ends.start, c.start) << c.text;
+        EXPECT_EQ(ends.end, c.end) << c.text;
+        EXPECT_EQ(ends.cut, c.cut) << c.text;
     }
-    model.AddCodeLine(line);
-    const QString whole = model.index(0, 0).data().toString();
-    EXPECT_EQ(whole.size(), qsizetype(1 + (8 << 20)));
-    EXPECT_EQ(whole.front(), QChar(u'x'));
-    EXPECT_EQ(whole.back(), QChar(u'\u00E9'));
-    const QString read = model.index(0, 0).data(Qt::AccessibleTextRole).toString();
-    EXPECT_TRUE(read.startsWith("x") && read.endsWith(" [8388609 characters]")) << read.toStdString();
-    EXPECT_LT(read.size(), 4 * ui::accessibleEnds);
 }
 
 // What a screen reader is given of the line of a text: the text with each

@@ -3,7 +3,6 @@
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 #include <QString>
-#include <QWidget>
 
 #include <cstddef>
 #include <functional>
@@ -66,9 +65,6 @@ public:
     bool unselectColumn(int column) override;
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
-    // Lets the toolkit find this interface for every TListBox.
-    static void installFactory();
-
 private:
     // An item's line and its place among the lines equal to it.
     using LineKey = std::pair<std::string_view, int>;
@@ -96,11 +92,5 @@ private:
     mutable std::list<LineKey> recency_;
     mutable std::size_t heldBytes_ = 0;
 };
-
-// Has screen readers speak a message about source, wherever the keyboard
-// focus is in its window. Nothing is done while no assistive technology
-// listens, and a message that finds no memory is dropped: it is called from
-// the toolkit's signals, which nothing may unwind.
-void announce(QWidget& source, const QString& message) noexcept;
 
 }  // namespace ui

@@ -1,6 +1,6 @@
-// What a desktop list and window are expected to do beyond the program's
-// own actions: copy a line out, work by keyboard alone, and describe
-// themselves to assistive technology.
+// What assistive technology is given of the window's controls, asked in the
+// program's own process: each control's role and name, the edit box's text,
+// and the list's items, each following its line, and its table.
 
 #include "ui/HashTest.h"
 
@@ -10,11 +10,8 @@
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -22,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-class DesktopHabitsTest : public QObject {
+class AccessibleInterfacesTest : public QObject {
     Q_OBJECT
 
 private:
@@ -42,13 +39,6 @@ private:
         return form->KeyBox->visualRect(form->KeyBox->model()->index(row, 0)).center();
     }
 
-    void RightClickRow(int row)
-    {
-        const QPoint at = CentreOfRow(row);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->KeyBox->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(form->KeyBox->viewport(), &event);
-    }
-
 private slots:
     void init()
     {
@@ -63,128 +53,6 @@ private slots:
     {
         checker.reset();
         form.reset();
-    }
-
-    void copyShortcutCopiesTheSelectedLine()
-    {
-        AddLines({"b", "a"});
-        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, CentreOfRow(1));
-        QCOMPARE(QApplication::focusWidget(), form->KeyBox);
-        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("b = $00000062"));
-    }
-
-    void copyWithNothingSelectedCopiesNothing()
-    {
-        AddLines({"a"});
-        form->KeyBox->setFocus(Qt::TabFocusReason);
-        form->KeyBox->selectionModel()->clear();
-        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
-        bool usable = true;
-        OnMenu("&Copy", &usable);
-        const QPoint below(5, form->KeyBox->viewport()->height() - 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, below, form->KeyBox->viewport()->mapToGlobal(below));
-        QApplication::sendEvent(form->KeyBox->viewport(), &event);
-        QVERIFY(!usable);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
-    }
-
-    void contextMenuCopiesTheLineUnderThePointer()
-    {
-        AddLines({"b", "a"});
-        bool usable = false;
-        OnMenu("&Copy", &usable);
-        RightClickRow(0);
-        QVERIFY(usable);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("a = $00000061"));
-    }
-
-    void copiesAVeryLongLineWhole()
-    {
-        const QString text(200000, QChar(u'x'));
-        form->Edit1->setText(text);
-        QTest::keyClick(form->Edit1, Qt::Key_Return);
-        QTest::mouseClick(form->KeyBox->viewport(), Qt::LeftButton, {}, CentreOfRow(0));
-        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text().size(), text.size() + 12);
-        QVERIFY(QGuiApplication::clipboard()->text().startsWith(text + " = $"));
-    }
-
-    void theListWorksByKeyboardAlone()
-    {
-        AddLines({"c", "a", "b"});
-        // Tab from the edit box through Get Code, All Caps and Clear.
-        for (int step = 0; step < 4; ++step) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        QCOMPARE(QApplication::focusWidget(), form->KeyBox);
-        const auto selectedRow = [this] {
-            const QModelIndexList rows = form->KeyBox->selectionModel()->selectedRows();
-            return rows.size() == 1 ? rows.front().row() : -1;
-        };
-        // Entering the list puts its cursor on the top line.
-        QCOMPARE(form->KeyBox->currentIndex().row(), 0);
-        QTest::keyClick(form->KeyBox, Qt::Key_Down);
-        QCOMPARE(selectedRow(), 1);
-        QTest::keyClick(form->KeyBox, Qt::Key_Up);
-        QCOMPARE(selectedRow(), 0);
-        QTest::keyClick(form->KeyBox, Qt::Key_End);
-        QCOMPARE(selectedRow(), 2);
-        QTest::keyClick(form->KeyBox, Qt::Key_Down);
-        QCOMPARE(selectedRow(), 2);
-        QTest::keyClick(form->KeyBox, Qt::Key_Home);
-        QCOMPARE(selectedRow(), 0);
-        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("a = $00000061"));
-        // The menu key opens the same menu on the current line.
-        QTest::keyClick(form->KeyBox, Qt::Key_PageDown);
-        QCOMPARE(selectedRow(), 2);
-        bool usable = false;
-        OnMenu("&Copy", &usable);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), form->KeyBox->mapToGlobal(QPoint()));
-        QApplication::sendEvent(form->KeyBox, &event);
-        QVERIFY(usable);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("c = $00000063"));
-        QTest::keyClick(form->KeyBox, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form->Button3);
-    }
-
-    void theKeyboardOpensTheMenuOnItsFirstEntry_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("the Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
-        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
-    }
-
-    void theKeyboardOpensTheMenuOnItsFirstEntry()
-    {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        AddLines({"a", "b"});
-        form->KeyBox->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(form->KeyBox, Qt::Key_Down);
-        QCOMPARE(form->KeyBox->currentIndex().row(), 1);
-        // The entry the menu starts on, which a screen reader reads, and
-        // taken with Enter.
-        QString active = "no menu";
-        QTimer::singleShot(50, [&active] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                active = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
-                QTest::keyClick(menu, Qt::Key_Return);
-                menu->close();
-            }
-        });
-        if (key == Qt::Key_Menu) {
-            // As the window system gives the Menu key (X11's does).
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), form->KeyBox->mapToGlobal(QPoint()));
-            QApplication::sendEvent(form->KeyBox, &event);
-        } else {
-            QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        }
-        QTRY_COMPARE(active, QString("&Copy"));
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("b = $00000062"));
     }
 
     void controlsDescribeThemselves()
@@ -525,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopHabitsTest)
-#include "DesktopHabitsTest.moc"
+QTEST_MAIN(AccessibleInterfacesTest)
+#include "AccessibleInterfacesTest.moc"

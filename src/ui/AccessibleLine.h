@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+namespace ui {
+
+// A code line as a screen reader is given it: each character a row shows as
+// a mark stands as that mark in brackets ("tab[TAB]here"), so that lines
+// that look different sound different, and the bus, which ends a string at
+// NUL, carries all of it. A text longer than accessibleEnds characters at
+// each end is given as its start, an ellipsis, its end and its length in
+// characters; " = $" and the code always follow.
+QString accessibleLine(std::string_view line);
+
+// How many characters of each end of a long line a screen reader is given.
+constexpr qsizetype accessibleEnds = 64;
+
+}  // namespace ui
