@@ -3,9 +3,11 @@
 // a screen reader's client attached before and after it has read every
 // line; the heap the window adds per line beyond the library's own list; a
 // repaint of KeyBox showing ten lines of 16 MiB each; one key of type-ahead
-// in KeyBox, with the million lines and with the ten long ones; and a row's
-// layout, tooltip and repaint for the texts hardest on them, beside letters
-// of the same length.
+// in KeyBox, with the million lines and with the ten long ones; and, for
+// the texts hardest on a row, at the window's stored width and maximised:
+// a row's layout, ten rows repainted and laid out anew, and a row's tooltip
+// from its event to its paint, beside letters of the same length and, for
+// colour glyphs, beside a stock list showing what the rows show.
 
 #include "BenchSupport.h"
 
@@ -13,16 +15,15 @@
 #include "hashcodes/ElfHash.h"
 #include "hashcodes/LineOrder.h"
 #include "ui/CodeLineLayout.h"
-#include "ui/CodeLineToolTip.h"
 #include "ui/HashTest.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QScreen>
+#include <QHelpEvent>
+#include <QListWidget>
 #include <QTest>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +186,9 @@ std::string Repeated(std::string_view piece, std::size_t bytes)
 struct HardText {
     std::string name;
     std::string text;
+    // Whether its rows are compared with a stock list's too: texts of
+    // colour glyphs, whose cost is mostly the toolkit's.
+    bool besideStock = false;
 };
 
 std::vector<HardText> HardTexts()
@@ -193,18 +197,261 @@ std::vector<HardText> HardTexts()
     const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
     const std::string technologist = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB";
     const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
+    // A woman of a medium skin tone, a joiner and a laptop.
+    const std::string toned = "\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F\x92\xBB";
     return {
-        {"letters", Repeated("_ZN9Namespace5Class6methodEv", bytes)},
+        {"letters", Repeated("_ZN9Namespace5Class6methodEv", bytes), true},
         {"spaces", "a" + std::string(bytes, ' ') + "b"},
         {"tabs", "a" + std::string(bytes, '\t') + "b"},
         {"marks", Repeated(std::string_view("\0\x1B\xE2\x80\x8B\xC2\x85\xEF\xBB\xBF", 10), bytes)},
         {"mixed-directions", Repeated("abc " + hebrew + " 123 ", bytes)},
         {"combining-marks", "a" + Repeated("\xCC\x81", bytes)},
         {"marked-letters", Repeated("a\xCC\x81\xCC\xA3", bytes)},
-        {"emoji", Repeated(technologist + flag, bytes)},
+        {"emoji", Repeated(technologist + flag, bytes), true},
+        {"emoji-flags", Repeated(flag, bytes), true},
+        {"emoji-skin-tones-zwj", Repeated(toned, bytes), true},
         {"16MiB-letters", Repeated("abcdefghijklmnop", std::size_t{16} << 20)},
         {"16MiB-spaces", "a" + std::string(std::size_t{16} << 20, ' ') + "b"},
     };
+}
+
+// The two widths rows are measured at: the window's stored one, and the
+// window maximised on a screen 1,920 pixels wide.
+struct RowWidth {
+    const char* name;
+    int windowWidth;
+};
+constexpr RowWidth rowWidths[] = {{"stored", 0}, {"wide", 1920}};
+
+// Counts the paints of every tooltip label, to know when one has shown.
+class ToolTipPaints : public QObject {
+public:
+    ToolTipPaints() { QCoreApplication::instance()->installEventFilter(this); }
+    int Count() const noexcept { return paints_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        paints_ += event->type() == QEvent::Paint && watched->inherits("QTipLabel") ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int paints_ = 0;
+};
+
+// Closes the tooltip shown, as it is before the pointer first rests on a
+// row: the next one is a new label, laid out from nothing.
+void CloseToolTips()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible()) {
+            window->close();
+        }
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Ten rows of a hard text in a window, and the benchmarks of a row of it at
+// each width: its layout alone; the ten rows repainted as they are (a
+// hover, a selection, an expose); the window made a pixel or so wider,
+// which lays every row out anew (a resize step); and a row's
+// tooltip, from the event of the pointer resting on it until the tooltip
+// has painted. Texts of colour glyphs have a stock list beside them.
+class HardRows {
+public:
+    HardRows(const HardText& hard, ToolTipPaints& toolTips) : hard_(hard), toolTips_(toolTips)
+    {
+        Show(form_);
+        storedWidth_ = form_.width();
+        for (char last = 'a'; last < 'a' + 10; ++last) {
+            form_.KeyBox->Items().AddCodeLine(hashcodes::CodeLine(hard.text + last));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        line_ = std::string(form_.KeyBox->Items().line(0));
+        for (const RowWidth& width : rowWidths) {
+            SetWidth(width);
+            stocks_.push_back(hard.besideStock ? MakeStock() : nullptr);
+        }
+    }
+
+    void Register()
+    {
+        for (std::size_t at = 0; at < std::size(rowWidths); ++at) {
+            const std::string name = hard_.name + "/" + rowWidths[at].name;
+            const auto timed = [this, at](void (HardRows::*body)(benchmark::State&)) {
+                return [this, at, body](benchmark::State& state) {
+                    SetWidth(rowWidths[at]);
+                    (this->*body)(state);
+                };
+            };
+            bench::Register("window/row/layout/" + name, timed(&HardRows::LayOut))
+                ->Iterations(10)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            bench::Register("window/row/repaint-10/" + name, timed(&HardRows::Repaint))
+                ->Iterations(10)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            bench::Register("window/row/resize-10/" + name, timed(&HardRows::Resize))
+                ->Iterations(5)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            bench::Register("window/row/tooltip/" + name, timed(&HardRows::ToolTip))
+                ->Iterations(5)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            if (QListWidget* stock = stocks_[at].get()) {
+                bench::Register("window/row/stock-repaint-10/" + name,
+                                [stock](benchmark::State& state) {
+                                    QWidget* viewport = stock->viewport();
+                                    for (auto _ : state) {
+                                        viewport->repaint();
+                                    }
+                                })
+                    ->Iterations(10)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+
+private:
+    void SetWidth(const RowWidth& width)
+    {
+        const int windowWidth = width.windowWidth > 0 ? width.windowWidth : storedWidth_;
+        if (form_.width() != windowWidth) {
+            form_.resize(windowWidth, form_.height());
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        rowWidth_ = form_.KeyBox->viewport()->width() - 8;
+    }
+
+    // A stock list of the list's size and font, whose ten items are what the
+    // rows show of their lines at this width: the toolkit's own cost of
+    // laying out and drawing those glyphs, which it pays on every paint.
+    std::unique_ptr<QListWidget> MakeStock() const
+    {
+        auto stock = std::make_unique<QListWidget>();
+        stock->setFont(form_.KeyBox->font());
+        stock->resize(form_.KeyBox->size());
+        const ui::CodeLineLayout row(line_, form_.KeyBox->font(), rowWidth_);
+        const std::string_view code = hashcodes::SplitCodeLine(line_).code;
+        for (int item = 0; item < 10; ++item) {
+            stock->addItem(row.shownText().shown() + QString::fromLatin1(code.data(), qsizetype(code.size())));
+        }
+        stock->show();
+        if (!QTest::qWaitForWindowExposed(stock.get())) {
+            std::fprintf(stderr, "the stock list was not shown\n");
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return stock;
+    }
+
+    void LayOut(benchmark::State& state)
+    {
+        const QFont font = form_.KeyBox->font();
+        for (auto _ : state) {
+            const ui::CodeLineLayout row(line_, font, rowWidth_);
+            benchmark::DoNotOptimize(row.codeLeft());
+        }
+    }
+
+    void Repaint(benchmark::State& state)
+    {
+        QWidget* viewport = form_.KeyBox->viewport();
+        // Once before, as the rows were shown at this width before a repaint.
+        viewport->repaint();
+        for (auto _ : state) {
+            viewport->repaint();
+        }
+    }
+
+    // Each step to a width the rows have not been laid out at lately (the
+    // widths go round two hundred of them), as a resize dragged along.
+    void Resize(benchmark::State& state)
+    {
+        const PaintCounter paints(form_.KeyBox->viewport());
+        const int width = form_.width();
+        for (auto _ : state) {
+            const int before = paints.Count();
+            form_.resize(width + 1 + resizeSteps_++ % 200, form_.height());
+            if (!WaitForRepaint(paints, before)) {
+                state.SkipWithError("the list was not repainted");
+                break;
+            }
+        }
+    }
+
+    void ToolTip(benchmark::State& state)
+    {
+        QWidget* viewport = form_.KeyBox->viewport();
+        const int height = form_.KeyBox->fontMetrics().height();
+        const QPoint place(20, height / 2);
+        for (auto _ : state) {
+            state.PauseTiming();
+            CloseToolTips();
+            const int before = toolTips_.Count();
+            state.ResumeTiming();
+            QHelpEvent help(QEvent::ToolTip, place, viewport->mapToGlobal(place));
+            QCoreApplication::sendEvent(viewport, &help);
+            QElapsedTimer waited;
+            waited.start();
+            while (toolTips_.Count() == before && waited.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            }
+            if (toolTips_.Count() == before) {
+                state.SkipWithError("no tooltip was painted");
+                break;
+            }
+        }
+        CloseToolTips();
+    }
+
+    const HardText& hard_;
+    ToolTipPaints& toolTips_;
+    TForm1 form_;
+    int storedWidth_ = 0;
+    std::string line_;
+    int rowWidth_ = 0;
+    int resizeSteps_ = 0;
+    std::vector<std::unique_ptr<QListWidget>> stocks_;
+};
+
+// The ratio table's rows for the hard texts.
+void TableHardRows(bench::RatioTable& table, const bench::MedianCollector& results,
+                   const std::vector<HardText>& hardTexts)
+{
+    char figures[160];
+    for (const RowWidth& width : rowWidths) {
+        const std::string at = std::string("/") + width.name;
+        const double letters = results.RealSeconds("window/row/repaint-10/letters" + at);
+        const double lettersResize = results.RealSeconds("window/row/resize-10/letters" + at);
+        for (const HardText& hard : hardTexts) {
+            const std::string name = hard.name + at;
+            const double layout = results.RealSeconds("window/row/layout/" + name);
+            const double repaint = results.RealSeconds("window/row/repaint-10/" + name);
+            const double resize = results.RealSeconds("window/row/resize-10/" + name);
+            const double tip = results.RealSeconds("window/row/tooltip/" + name);
+            std::snprintf(figures, sizeof figures,
+                          "layout %.3f ms; ten rows: repaint %.3f ms, resize step %.3f ms; tooltip %.3f ms",
+                          layout * 1e3, repaint * 1e3, resize * 1e3, tip * 1e3);
+            table.Note("Row of " + hard.name + ", " + width.name + " width", figures);
+            table.AtMost("  ten rows repainted / one 60 Hz frame", repaint / frameSeconds, 1);
+            if (hard.name != "letters") {
+                table.AtMost("  ten rows repainted / letters'", repaint / letters, 5);
+                table.AtMost("  resize step / letters'", resize / lettersResize, 5);
+            }
+            table.AtMost("  resize step / one 60 Hz frame", resize / frameSeconds, 1);
+            table.AtMost("  tooltip, event to painted, ms", tip * 1e3, 50);
+            if (hard.besideStock) {
+                const double stock = results.RealSeconds("window/row/stock-repaint-10/" + name);
+                std::snprintf(figures, sizeof figures, "%.3f ms", stock * 1e3);
+                table.Note("  a stock list of the same ten rows' texts, repaint", figures);
+                table.AtMost("  resize step / stock list's repaint", resize / stock, 2);
+            }
+        }
+    }
 }
 
 // What an accessibility bridge does with each event, as a screen reader's
@@ -341,53 +588,13 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
     }
 
-    // A row of each hard text: laid out at the list's width, its tooltip
-    // made (which lays it out once more), and a repaint of ten such rows.
+    // Ten rows of each hard text at each width, and a row of it.
     const std::vector<HardText> hardTexts = HardTexts();
-    std::vector<std::unique_ptr<TForm1>> hardForms;
-    const QFont rowFont = small.KeyBox->font();
-    const int rowWidth = small.KeyBox->viewport()->width() - 8;
-    const QSize screen = small.screen()->availableGeometry().size();
-    QWidget* const shownOn = small.KeyBox->viewport();
+    ToolTipPaints toolTips;
+    std::vector<std::unique_ptr<HardRows>> hardRows;
     for (const HardText& hard : hardTexts) {
-        const std::string line = hashcodes::CodeLine(hard.text);
-        const auto layOut = [line, rowFont, rowWidth](benchmark::State& state) {
-            for (auto _ : state) {
-                const ui::CodeLineLayout row(line, rowFont, rowWidth);
-                benchmark::DoNotOptimize(row.codeLeft());
-            }
-        };
-        const auto toolTip = [line, rowFont, rowWidth, screen, shownOn](benchmark::State& state) {
-            for (auto _ : state) {
-                const ui::CodeLineLayout row(line, rowFont, rowWidth);
-                QString tip = ui::codeLineToolTip(line, QToolTip::palette(), QToolTip::font(), screen, *shownOn);
-                benchmark::DoNotOptimize(tip);
-            }
-        };
-        auto& form = hardForms.emplace_back(std::make_unique<TForm1>());
-        Show(*form);
-        for (char last = 'a'; last < 'a' + 10; ++last) {
-            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(hard.text + last));
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QWidget* viewport = form->KeyBox->viewport();
-        const auto repaint = [viewport](benchmark::State& state) {
-            for (auto _ : state) {
-                viewport->repaint();
-            }
-        };
-        bench::Register("window/row/layout/" + hard.name, layOut)
-            ->Iterations(20)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        bench::Register("window/row/tooltip/" + hard.name, toolTip)
-            ->Iterations(20)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        bench::Register("window/row/repaint-10/" + hard.name, repaint)
-            ->Iterations(10)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
+        hardRows.push_back(std::make_unique<HardRows>(hard, toolTips));
+        hardRows.back()->Register();
     }
 
     bench::MedianCollector results;
@@ -421,21 +628,7 @@ int main(int argc, char** argv)
             table.AtMost("  the same / before the client read them", after / before, 2.0);
         }
         table.AtMost("Heap held by the items of 1M lines read, MiB", static_cast<double>(itemsHeap) / (1 << 20), 8);
-        const double letters = results.RealSeconds("window/row/layout/letters");
-        const double lettersTip = results.RealSeconds("window/row/tooltip/letters");
-        for (const HardText& hard : hardTexts) {
-            const double layout = results.RealSeconds("window/row/layout/" + hard.name);
-            const double tip = results.RealSeconds("window/row/tooltip/" + hard.name);
-            const double repaint = results.RealSeconds("window/row/repaint-10/" + hard.name);
-            std::snprintf(figures, sizeof figures, "layout %.3f ms, tooltip %.3f ms, ten rows %.3f ms", layout * 1e3,
-                          tip * 1e3, repaint * 1e3);
-            table.Note("Row of " + hard.name, figures);
-            if (hard.name != "letters") {
-                table.AtMost("  layout / letters'", layout / letters, 5);
-                table.AtMost("  tooltip / letters'", tip / lettersTip, 5);
-            }
-            table.AtMost("  ten rows repainted / one 60 Hz frame", repaint / frameSeconds, 1);
-        }
+        TableHardRows(table, results, hardTexts);
     } catch (const std::exception& missing) {
         std::printf("\n(no ratio table: %s)\n", missing.what());
         return 0;

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <limits>
 #include <utility>
-#include <vector>
 
 namespace ui {
 
@@ -24,18 +23,24 @@ namespace {
 // cost time to convert, unseen.
 constexpr std::size_t rowHeldBytes = 4096;
 
-// How many characters are laid out first when finding how many fit; four
-// times as many each time that is not enough. Laying out only what can show
-// keeps a row's cost near that of its width.
-constexpr qsizetype firstPiece = 64;
+// How many more code units than a target's width takes in the font's
+// average characters a piece of a text holds, at first: a few characters
+// more than most rows need.
+constexpr qsizetype pieceMargin = 8;
 
-// How many characters of a text's end are marked first when fitting it to a
-// row; four times as many each time that is not enough.
-constexpr qsizetype markedPiece = 256;
+// How many times a piece may grow at once, where a piece shows next to
+// nothing (a letter under thousands of combining marks).
+constexpr qreal mostGrowth = 16;
 
 int ceilToInt(qreal width)
 {
     return static_cast<int>(std::ceil(width));
+}
+
+// A space the line breaker lets hang past the end of a line.
+bool isHangingSpace(QChar character)
+{
+    return character.isSpace() && character.decompositionTag() != QChar::NoBreak;
 }
 
 // How a mark is set: its letters smaller than the text's, with a little room
@@ -60,31 +65,77 @@ struct MarkStyle {
     qreal room = 1;
 };
 
-// A start or an end of a text that fits: the text's marks, made of as
-// much of the text as may show, and where in them the fitting part ends
-// (or starts); whole when they were made of the whole text.
-struct FittingEnd {
-    MarkedText marked;
-    qsizetype place = 0;
-    bool whole = false;
-};
-
-// Lays out and measures pieces of one row's text in one font and direction.
+// Lays out pieces of one row's text in one font and direction.
 class Typesetter {
 public:
-    Typesetter(const QFont& font, Qt::LayoutDirection direction) : font_(font), direction_(direction), marks_(font) {}
+    Typesetter(const QFont& font, Qt::LayoutDirection direction)
+        : font_(font), metrics_(font), direction_(direction), marks_(font)
+    {
+    }
 
     // How many code units it has laid out.
     qsizetype unitsLaidOut() const noexcept { return unitsLaidOut_; }
+    Qt::LayoutDirection direction() const noexcept { return direction_; }
 
-    // One line of the text; with a width, the start of it that fits there.
-    std::unique_ptr<QTextLayout> layOut(const MarkedText& text, qreal width = -1) const
+    // The text on one line, as it is drawn: its glyphs kept with it.
+    std::unique_ptr<QTextLayout> layOut(const MarkedText& text) const
+    {
+        auto layout = prepared(text, QTextOption::NoWrap);
+        layout->beginLayout();
+        layout->createLine().setNumColumns(std::numeric_limits<int>::max());
+        layout->endLayout();
+        return layout;
+    }
+
+    // The text, to be measured: still being laid out, with one line that
+    // is laid out again for each measure, from the glyphs made the first
+    // time. Its caller ends the layout.
+    std::unique_ptr<QTextLayout> measured(const MarkedText& text) const
+    {
+        auto layout = prepared(text, QTextOption::WrapAnywhere);
+        layout->beginLayout();
+        return layout;
+    }
+
+    qreal widthOf(const MarkedText& text) const
+    {
+        return text.size() == 0 ? 0 : layOut(text)->lineAt(0).horizontalAdvance();
+    }
+
+    // The advances of the spaces in [from, to), one after another.
+    qreal spacesWidth(const MarkedText& text, qsizetype from, qsizetype to) const
+    {
+        qreal width = 0;
+        for (qsizetype place = from; place < to; ++place) {
+            width += metrics_.horizontalAdvance(text.shown()[place]);
+        }
+        return width;
+    }
+
+    // How many of the spaces in [from, to) fit one after another in room.
+    qsizetype spacesFitting(const MarkedText& text, qsizetype from, qsizetype to, qreal room) const
+    {
+        qsizetype count = 0;
+        for (qsizetype place = from; place < to; ++place, ++count) {
+            room -= metrics_.horizontalAdvance(text.shown()[place]);
+            if (room < 0) {
+                break;
+            }
+        }
+        return count;
+    }
+
+private:
+    std::unique_ptr<QTextLayout> prepared(const MarkedText& text, QTextOption::WrapMode wrap) const
     {
         unitsLaidOut_ += text.size();
         auto layout = std::make_unique<QTextLayout>(text.shown(), font_);
+        // Kept after the layout ends: drawing, and each measure of a piece,
+        // then lay nothing out again.
+        layout->setCacheEnabled(true);
         QTextOption option;
         option.setTextDirection(direction_);
-        option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAnywhere);
+        option.setWrapMode(wrap);
         layout->setTextOption(option);
         QList<QTextLayout::FormatRange> formats;
         for (const MarkedText::Mark& mark : text.marks()) {
@@ -95,131 +146,257 @@ public:
             formats.append({start + length, 1, marks_.sides});
         }
         layout->setFormats(formats);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        if (width < 0) {
-            line.setNumColumns(std::numeric_limits<int>::max());
-        } else {
-            line.setLineWidth(width);
-        }
-        layout->endLayout();
         return layout;
     }
 
-    qreal widthOf(const MarkedText& text) const
-    {
-        return text.size() == 0 ? 0 : layOut(text)->lineAt(0).horizontalAdvance();
-    }
-
-    // Where the longest start of the text that is at most width wide ends.
-    qsizetype fittingStart(const MarkedText& text, qreal width) const
-    {
-        for (qsizetype piece = firstPiece;; piece *= 4) {
-            const bool whole = piece >= text.size();
-            const qsizetype end = whole ? text.size() : text.cutAtOrBefore(piece);
-            const std::unique_ptr<QTextLayout> layout = layOut(text.mid(0, end), width);
-            const QTextLine line = layout->lineAt(0);
-            // The line breaker lets a run of spaces hang past the width: the
-            // text before the run fits, and of the run as many as fit after it.
-            const qsizetype fits = line.textLength();
-            qsizetype spaces = fits;
-            while (spaces > 0 && isHangingSpace(text.shown()[spaces - 1])) {
-                --spaces;
-            }
-            const qsizetype cut =
-                text.cutAtOrBefore(spaces + spacesFitting(text, spaces, fits, width - line.naturalTextWidth()));
-            if (cut < end || whole) {
-                return widestStartWithin(text, cut, width);
-            }
-        }
-    }
-
-    // The longest start of the text at most width wide. Only the characters
-    // that may show are marked: a piece of the text, four times longer
-    // each time all of it but its last character or so fits.
-    FittingEnd fittingStartOf(const QString& text, qreal width) const
-    {
-        for (qsizetype piece = markedPiece;; piece *= 4) {
-            const bool whole = piece >= text.size();
-            MarkedText marked(whole ? QStringView(text) : QStringView(text).first(piece));
-            const qsizetype place = fittingStart(marked, width);
-            if (whole || place + 2 * characterUnits < marked.size()) {
-                return {std::move(marked), place, whole};
-            }
-        }
-    }
-
-    // The longest end of the text at most width wide, likewise.
-    FittingEnd fittingEndOf(const QString& text, qreal width) const
-    {
-        for (qsizetype piece = markedPiece;; piece *= 4) {
-            const bool whole = piece >= text.size();
-            MarkedText marked(whole ? QStringView(text) : QStringView(text).last(piece));
-            const qsizetype place = fittingEnd(marked, width);
-            if (whole || place > 2 * characterUnits) {
-                return {std::move(marked), place, whole};
-            }
-        }
-    }
-
-    // Where the longest end of the text that is at most width wide starts.
-    qsizetype fittingEnd(const MarkedText& text, qreal width) const
-    {
-        for (qsizetype piece = firstPiece;; piece *= 4) {
-            const bool whole = piece >= text.size();
-            const qsizetype start = whole ? 0 : text.cutAtOrBefore(text.size() - piece);
-            if (!whole && widthOf(text.mid(start, text.size())) <= width) {
-                continue;
-            }
-            // The narrower the later it starts: the first cut that fits.
-            const std::vector<qsizetype> cuts = text.cuts(start, text.size());
-            const auto first = std::partition_point(cuts.begin(), cuts.end() - 1, [&](qsizetype cut) {
-                return widthOf(text.mid(cut, text.size())) > width;
-            });
-            return *first;
-        }
-    }
-
-private:
-    // A space the line breaker lets hang past the end of a line.
-    static bool isHangingSpace(QChar character)
-    {
-        return character.isSpace() && character.decompositionTag() != QChar::NoBreak;
-    }
-
-    // How many of the spaces in [from, to) fit one after another in room.
-    qsizetype spacesFitting(const MarkedText& text, qsizetype from, qsizetype to, qreal room) const
-    {
-        const QFontMetricsF metrics(font_);
-        qsizetype count = 0;
-        for (qsizetype place = from; place < to; ++place, ++count) {
-            room -= metrics.horizontalAdvance(text.shown()[place]);
-            if (room < 0) {
-                break;
-            }
-        }
-        return count;
-    }
-
-    // The longest start of the text up to cut that is at most width wide, laid
-    // out on its own: cut itself, unless a shaping across the cut or a first
-    // character wider than the width makes it wider.
-    qsizetype widestStartWithin(const MarkedText& text, qsizetype cut, qreal width) const
-    {
-        if (cut == 0 || widthOf(text.mid(0, cut)) <= width) {
-            return cut;
-        }
-        const std::vector<qsizetype> cuts = text.cuts(0, cut);
-        const auto first = std::partition_point(cuts.begin() + 1, cuts.end() - 1,
-                                                [&](qsizetype place) { return widthOf(text.mid(0, place)) <= width; });
-        return *std::prev(first);
-    }
-
     QFont font_;
+    QFontMetricsF metrics_;
     Qt::LayoutDirection direction_;
     MarkStyle marks_;
     mutable qsizetype unitsLaidOut_ = 0;
 };
+
+// A start of a text that fits a width: where it ends, and how wide it is.
+struct Fit {
+    qsizetype end = 0;
+    qreal width = 0;
+};
+
+// Whether the text reads in its direction alone: no character in it, its
+// marks' isolates included, turns the other way. The places in such a text
+// lie in order across its line.
+bool readsOneWay(QStringView text, Qt::LayoutDirection direction)
+{
+    for (qsizetype place = 0; place < text.size(); ++place) {
+        char32_t character = text[place].unicode();
+        if (QChar::isHighSurrogate(character) && place + 1 < text.size() && text[place + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[place], text[place + 1]);
+            ++place;
+        }
+        switch (QChar::direction(character)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            if (direction == Qt::LeftToRight) {
+                return false;
+            }
+            break;
+        case QChar::DirL:
+        case QChar::DirEN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI:
+            if (direction == Qt::RightToLeft) {
+                return false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// A piece of a row's text, laid out once and measured from that one layout:
+// the longest start of it within a width, from the line breaker; the
+// longest end, as what is left of the whole once the longest start within
+// the rest is taken away.
+class MeasuredPiece {
+public:
+    // The marks of a piece of that many code units of a text, or of the
+    // whole text.
+    MeasuredPiece(const Typesetter& typesetter, MarkedText piece, qsizetype units, bool whole)
+        : typesetter_(typesetter),
+          text_(std::move(piece)),
+          units_(units),
+          whole_(whole),
+          oneWay_(readsOneWay(text_.shown(), typesetter.direction())),
+          layout_(typesetter.measured(text_))
+    {
+        line_ = layout_->createLine();
+        if (text_.size() > 0) {
+            line_.setNumColumns(std::numeric_limits<int>::max());
+            width_ = line_.naturalTextWidth();
+        }
+    }
+
+    MeasuredPiece(const MeasuredPiece&) = delete;
+    MeasuredPiece& operator=(const MeasuredPiece&) = delete;
+    ~MeasuredPiece() { layout_->endLayout(); }
+
+    const MarkedText& text() const noexcept { return text_; }
+    // How many code units of the text it is made of.
+    qsizetype units() const noexcept { return units_; }
+    // Whether it is the whole text rather than a piece of its start or end.
+    bool whole() const noexcept { return whole_; }
+    // Its width, spaces at its end included.
+    qreal width() const noexcept { return width_; }
+
+    // The longest start at most width wide.
+    Fit fittingStart(qreal width)
+    {
+        if (text_.size() == 0) {
+            return {};
+        }
+        line_.setLineWidth(std::max<qreal>(0, width));
+        // The line breaker lets a run of spaces hang past the width: the
+        // text before the run fits, and of the run as many as fit after it.
+        const qsizetype fits = line_.textLength();
+        qsizetype spaces = fits;
+        while (spaces > 0 && isHangingSpace(text_.shown()[spaces - 1])) {
+            --spaces;
+        }
+        const qreal before = line_.naturalTextWidth();
+        Fit fit;
+        if (spaces < fits) {
+            fit.end = spaces + typesetter_.spacesFitting(text_, spaces, fits, width - before);
+            fit.width = before + typesetter_.spacesWidth(text_, spaces, fit.end);
+        } else {
+            // Not inside a mark, nor a character the breaker does not know.
+            fit.end = text_.cutAtOrBefore(fits);
+            fit.width = fit.end == fits ? before : startWidth(fit.end);
+        }
+        // The line takes at least one character, wider than the width or not.
+        while (fit.end > 0 && fit.width > width) {
+            fit.end = text_.cutAtOrBefore(fit.end - 1);
+            fit.width = startWidth(fit.end);
+        }
+        return fit;
+    }
+
+    // Where the longest end at most width wide starts.
+    qsizetype fittingEnd(qreal width)
+    {
+        if (width_ <= width) {
+            return 0;
+        }
+        // The start that is all the rest leaves at most width; one character
+        // less of it leaves more.
+        const Fit rest = fittingStart(width_ - width);
+        return rest.end < text_.size() ? text_.cutAtOrAfter(rest.end + 1) : rest.end;
+    }
+
+    // Where its last character, which a piece may hold only part of, starts.
+    qsizetype lastCharacter() const { return text_.cutAtOrBefore(text_.size() - 1); }
+    // Where its second character starts; of an end, the first may be part.
+    qsizetype secondCharacter() const { return text_.cutAtOrAfter(1); }
+
+private:
+    // The width of its start up to a place on the line as the breaker last
+    // laid it out: from the places' positions on it, where they lie in order;
+    // else laid out alone.
+    qreal startWidth(qsizetype end)
+    {
+        if (end == 0) {
+            return 0;
+        }
+        if (oneWay_) {
+            return std::abs(line_.cursorToX(static_cast<int>(end)) - line_.cursorToX(0));
+        }
+        return typesetter_.widthOf(text_.mid(0, end));
+    }
+
+    const Typesetter& typesetter_;
+    MarkedText text_;
+    qsizetype units_;
+    bool whole_;
+    bool oneWay_;
+    std::unique_ptr<QTextLayout> layout_;
+    QTextLine line_;
+    qreal width_ = 0;
+};
+
+// The first piece's size, in code units of the text: the target's width in
+// the font's average characters, a quarter more, and a few more.
+qsizetype firstPieceFor(const QFont& font, qreal target)
+{
+    const qreal average = std::max<qreal>(1, QFontMetricsF(font).averageCharWidth());
+    return static_cast<qsizetype>(std::ceil(1.25 * std::max<qreal>(0, target) / average)) + pieceMargin;
+}
+
+// The next piece's size: as many as this one's width says the target
+// needs, a quarter more, and a character's more; many more where it is no
+// wider than the piece before it (characters cut to their first units).
+qsizetype grown(qsizetype units, qreal width, qreal before, qreal target)
+{
+    const qreal factor = width > before ? std::clamp(1.25 * target / width, 1.25, mostGrowth) : mostGrowth;
+    return static_cast<qsizetype>(std::ceil(static_cast<qreal>(units) * factor)) + characterUnits;
+}
+
+// The shortest start (or end) of the text that is whole or whose longest
+// start (end) within the target leaves out at least one of its whole
+// characters. A longer piece that adds no characters to the marks (of a
+// letter under thousands of combining marks, cut to its first ones) is not
+// laid out.
+template <typename Piece, typename Enough>
+std::unique_ptr<MeasuredPiece> pieceFor(const Typesetter& typesetter, const QFont& font, const QString& text,
+                                        qreal target, Piece piece, Enough enough)
+{
+    qreal before = 0;
+    qsizetype markedBefore = -1;
+    for (qsizetype units = firstPieceFor(font, target);;) {
+        const bool whole = units >= text.size();
+        MarkedText marked(whole ? QStringView(text) : piece(QStringView(text), units));
+        if (!whole && marked.size() == markedBefore) {
+            units = static_cast<qsizetype>(static_cast<qreal>(units) * mostGrowth);
+            continue;
+        }
+        markedBefore = marked.size();
+        auto measured = std::make_unique<MeasuredPiece>(typesetter, std::move(marked), units, whole);
+        if (whole || (measured->width() > target && enough(*measured))) {
+            return measured;
+        }
+        units = grown(units, measured->width(), before, target);
+        before = measured->width();
+    }
+}
+
+std::unique_ptr<MeasuredPiece> startFor(const Typesetter& typesetter, const QFont& font, const QString& text,
+                                        qreal target)
+{
+    return pieceFor(
+        typesetter, font, text, target, [](QStringView all, qsizetype units) { return all.first(units); },
+        [target](MeasuredPiece& start) { return start.fittingStart(target).end < start.lastCharacter(); });
+}
+
+// Where a piece of the text's end that many code units long starts: there,
+// or a little before, so as not to start between the two halves of a
+// surrogate pair or between the two letters of a flag, which the text pairs
+// from the start of their run.
+qsizetype endPieceStart(QStringView text, qsizetype units)
+{
+    qsizetype start = text.size() - units;
+    if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate()) {
+        --start;
+    }
+    // The regional indicators, U+1F1E6 to U+1F1FF, two of which are a flag.
+    const auto indicatorAt = [text](qsizetype place) {
+        return place >= 0 && place + 1 < text.size() && text[place].unicode() == 0xD83C &&
+               text[place + 1].unicode() >= 0xDDE6 && text[place + 1].unicode() <= 0xDDFF;
+    };
+    if (indicatorAt(start)) {
+        qsizetype run = start;
+        while (indicatorAt(run - 2)) {
+            run -= 2;
+        }
+        if ((start - run) / 2 % 2 != 0) {
+            start -= 2;
+        }
+    }
+    return start;
+}
+
+std::unique_ptr<MeasuredPiece> endFor(const Typesetter& typesetter, const QFont& font, const QString& text,
+                                      qreal target)
+{
+    return pieceFor(
+        typesetter, font, text, target,
+        [](QStringView all, qsizetype units) { return all.sliced(endPieceStart(all, units)); },
+        [target](MeasuredPiece& end) { return end.fittingEnd(target) > end.secondCharacter(); });
+}
 
 // From where to where a mark is drawn in the line: its letters, by the
 // places and advances of their glyphs, and the room on their sides.
@@ -245,6 +422,19 @@ qreal lineAdvance(const QTextLayout& layout)
 
 }  // namespace
 
+std::string CodeLineLayout::heldBytes(std::string_view line)
+{
+    const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
+    const bool cut = parts.text.size() > 2 * rowHeldBytes;
+    const std::string_view start = cut ? utf8Prefix(parts.text, rowHeldBytes) : parts.text;
+    const std::string_view end = cut ? utf8Suffix(parts.text, rowHeldBytes) : std::string_view();
+    std::string held;
+    held.reserve(start.size() + end.size() + parts.code.size() + 1);
+    // The code is of a fixed length, and so the mark of a cut text after it.
+    held.append(parts.code).append(1, cut ? 'c' : 'w').append(start).append(end);
+    return held;
+}
+
 CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int width) : font_(font)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
@@ -253,34 +443,74 @@ CodeLineLayout::CodeLineLayout(std::string_view line, const QFont& font, int wid
 
     const Typesetter digits(font, Qt::LeftToRight);
     code_ = digits.layOut(MarkedText(fromBytes(parts.code)));
-    const int codeWidth = ceilToInt(lineAdvance(*code_));
-    const int room = std::max(0, width - codeWidth);
-    // A text cut to its ends cannot show whole: only the others are fitted
-    // whole first.
-    FittingEnd head;
-    if (!cut) {
-        head = text.fittingStartOf(start, room);
+    codeWidth_ = ceilToInt(lineAdvance(*code_));
+    const int room = std::max(0, width - codeWidth_);
+    const MarkedText dots(QStringView(&ellipsis, 1));
+    const qreal rest = room - text.widthOf(dots);
+    // The start the ellipsis would follow, which shows too whether a text
+    // not cut to its ends fits whole.
+    std::unique_ptr<MeasuredPiece> head = startFor(text, font, start, rest >= 0 ? rest / 2 : room);
+    const Fit headFit = head->fittingStart(rest / 2);
+    // Of a text laid out whole both ends are places in the same marks.
+    std::unique_ptr<MeasuredPiece> tail;
+    MeasuredPiece* endPiece = head.get();
+    if (!head->whole() && rest >= 0) {
+        tail = endFor(text, font, end, rest - headFit.width);
+        endPiece = tail.get();
     }
-    if (!cut && head.whole && head.place == head.marked.size()) {
-        shown_ = std::move(head.marked);
+    // A text whose start and end, each wider than their share of the row,
+    // hold all of it may still fit whole.
+    std::unique_ptr<MeasuredPiece> whole;
+    if (!cut && tail != nullptr && head->units() + tail->units() >= start.size()) {
+        whole = std::make_unique<MeasuredPiece>(text, MarkedText(start), start.size(), true);
+    }
+    const MeasuredPiece* wholePiece = head->whole() ? head.get() : whole.get();
+    if (wholePiece != nullptr && wholePiece->width() <= room) {
+        shown_ = wholePiece->text();
+    } else if (rest >= 0) {
+        elided_ = true;
+        if (whole != nullptr) {
+            endPiece = whole.get();
+        }
+        qsizetype headEnd = headFit.end;
+        qsizetype tailStart = endPiece->fittingEnd(rest - headFit.width);
+        if (endPiece->whole()) {
+            tailStart = std::max(tailStart, headEnd);
+        }
+        const MarkedText& endText = endPiece->text();
+        const auto compose = [&] {
+            shown_ = head->text().mid(0, headEnd);
+            shown_.append(dots);
+            shown_.append(endText.mid(tailStart, endText.size()));
+            text_ = text.layOut(shown_);
+        };
+        compose();
+        // Each end was measured where it lies in a longer piece: beside the
+        // ellipsis its last or first letter may take another form, a wider
+        // one. A character less from the longer end makes room.
+        for (int tries = 0; tries < 4 && ceilToInt(lineAdvance(*text_)) > room; ++tries) {
+            if (headEnd > 0 && headEnd >= endText.size() - tailStart) {
+                headEnd = head->text().cutAtOrBefore(headEnd - 1);
+            } else if (tailStart < endText.size()) {
+                tailStart = endText.cutAtOrAfter(tailStart + 1);
+            }
+            compose();
+        }
     } else {
         elided_ = true;
-        const MarkedText dots(QStringView(&ellipsis, 1));
-        const qreal rest = room - text.widthOf(dots);
-        if (rest >= 0) {
-            head = text.fittingStartOf(start, rest / 2);
-            shown_ = head.marked.mid(0, head.place);
-            const FittingEnd tail = text.fittingEndOf(end, rest - text.widthOf(shown_));
-            // Of a text marked whole both ends are places in the same marks.
-            const qsizetype endStart = !cut && head.whole && tail.whole ? std::max(tail.place, head.place) : tail.place;
-            shown_.append(dots);
-            shown_.append(tail.marked.mid(endStart, tail.marked.size()));
-        }
     }
-    text_ = text.layOut(shown_);
+    if (text_ == nullptr) {
+        text_ = text.layOut(shown_);
+    }
     unitsLaidOut_ = text.unitsLaidOut() + digits.unitsLaidOut();
     textWidth_ = std::min(room, ceilToInt(lineAdvance(*text_)));
-    codeLeft_ = width < codeWidth ? width - codeWidth : textWidth_;
+    codeLeft_ = width < codeWidth_ ? width - codeWidth_ : textWidth_;
+    if (text_->lineCount() > 0) {
+        const qreal markRoom = MarkStyle(font).room;
+        for (const MarkedText::Mark& mark : shown_.marks()) {
+            markExtents_.push_back(markExtent(text_->lineAt(0), mark, markRoom));
+        }
+    }
 }
 
 int CodeLineLayout::baseline(int height) const
@@ -289,17 +519,23 @@ int CodeLineLayout::baseline(int height) const
     return (height - metrics.height()) / 2 + metrics.ascent();
 }
 
-void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& ink) const
+void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& ink, Qt::Alignment alignment) const
 {
+    // What is narrower than the area stands where the alignment puts it.
+    const int spare = std::max(0, area.width() - shownWidth());
+    int left = area.left();
+    if ((alignment & Qt::AlignRight) != 0) {
+        left += spare;
+    } else if ((alignment & Qt::AlignHCenter) != 0) {
+        left += spare / 2;
+    }
     const int baselineY = area.top() + baseline(area.height());
     const QFontMetrics metrics(font_);
-    const qreal markRoom = MarkStyle(font_).room;
     painter.save();
     painter.setPen(ink);
-    painter.setClipRect(QRect(area.left(), area.top(), textWidth_, area.height()), Qt::IntersectClip);
+    painter.setClipRect(QRect(left, area.top(), textWidth_, area.height()), Qt::IntersectClip);
     if (text_->lineCount() > 0) {
-        const QTextLine line = text_->lineAt(0);
-        const QPointF origin(area.left(), baselineY - line.ascent());
+        const QPointF origin(left, baselineY - text_->lineAt(0).ascent());
         // Each mark in a frame of its own, so that it reads as a mark and
         // marks side by side read as several.
         QColor fill = ink;
@@ -310,9 +546,9 @@ void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& in
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(frame, 1));
         painter.setBrush(fill);
-        for (const MarkedText::Mark& mark : shown_.marks()) {
-            const auto [left, right] = markExtent(line, mark, markRoom);
-            const QRectF box(origin.x() + left, baselineY - metrics.ascent(), right - left, metrics.height());
+        for (const auto& [markLeft, markRight] : markExtents_) {
+            const QRectF box(origin.x() + markLeft, baselineY - metrics.ascent(), markRight - markLeft,
+                             metrics.height());
             painter.drawRoundedRect(box.adjusted(0.5, 1.5, -0.5, -1.5), 2, 2);
         }
         painter.restore();
@@ -323,7 +559,7 @@ void CodeLineLayout::draw(QPainter& painter, const QRect& area, const QColor& in
     painter.setPen(ink);
     painter.setClipRect(area, Qt::IntersectClip);
     if (code_->lineCount() > 0) {
-        code_->draw(&painter, QPointF(area.left() + codeLeft_, baselineY - code_->lineAt(0).ascent()));
+        code_->draw(&painter, QPointF(left + codeLeft_, baselineY - code_->lineAt(0).ascent()));
     }
     painter.restore();
 }

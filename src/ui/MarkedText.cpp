@@ -233,6 +233,22 @@ qsizetype MarkedText::cutAtOrBefore(qsizetype position) const
     }
 }
 
+qsizetype MarkedText::cutAtOrAfter(qsizetype position) const
+{
+    position = std::clamp<qsizetype>(position, 0, shown_.size());
+    for (;;) {
+        // Looked for in steps of a few places on.
+        const qsizetype to = std::min(shown_.size(), position + 8);
+        const std::vector<bool> atBoundary = boundaries(position, to);
+        for (qsizetype place = position; place <= to; ++place) {
+            if (atBoundary[static_cast<std::size_t>(place - position)]) {
+                return place;
+            }
+        }
+        position = to + 1;
+    }
+}
+
 bool firstStrongIsRightToLeft(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); i += unitsAt(text, i)) {

@@ -47,6 +47,8 @@ public:
     std::vector<qsizetype> cuts(qsizetype from, qsizetype to) const;
     // The nearest place at or before position where the text may be cut.
     qsizetype cutAtOrBefore(qsizetype position) const;
+    // The nearest place at or after position where the text may be cut.
+    qsizetype cutAtOrAfter(qsizetype position) const;
 
 private:
     bool insideMark(qsizetype position) const;
