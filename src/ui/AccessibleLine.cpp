@@ -10,10 +10,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace ui {
 
 namespace {
+
+// How many characters (code points) a text is.
+qsizetype charactersIn(QStringView text)
+{
+    return std::count_if(text.begin(), text.end(), [](QChar unit) { return !unit.isLowSurrogate(); });
+}
 
 // How many code units the first (or last) count characters of the text take.
 qsizetype unitsOfFirst(QStringView text, qsizetype count)
@@ -35,26 +42,105 @@ qsizetype unitsOfLast(QStringView text, qsizetype count)
     return units;
 }
 
+// A mark as a screen reader is given it: in brackets, and a run of one mark
+// once, with how many.
+QString spokenMark(const ReaderText::Piece& piece)
+{
+    if (piece.count < countedRun) {
+        return u'[' + piece.mark + u']';
+    }
+    //: How many of one character a screen reader is told of at once, as in "[TAB 600 times]".
+    const QString times = QCoreApplication::translate("ui::TListBox", "%n times", "", static_cast<int>(piece.count));
+    return u'[' + piece.mark + u' ' + times + u']';
+}
+
+// What is given of a text, from its start or from its end, at most `most`
+// characters of it: whole marks, and as many characters as fit. A run
+// counted longer than that alone is given all the same, as the one piece.
+class Given {
+public:
+    explicit Given(qsizetype most) : left_(most) {}
+
+    const QString& text() const noexcept { return text_; }
+    // Whether all of the text was given.
+    bool whole() const noexcept { return whole_; }
+
+    void fromStart(const ReaderText& text)
+    {
+        for (const ReaderText::Piece& piece : text.pieces()) {
+            if (!add(piece, false)) {
+                whole_ = false;
+                return;
+            }
+        }
+    }
+
+    void fromEnd(const ReaderText& text)
+    {
+        for (auto piece = text.pieces().rbegin(); piece != text.pieces().rend(); ++piece) {
+            if (!add(*piece, true)) {
+                whole_ = false;
+                return;
+            }
+        }
+    }
+
+private:
+    // Whether all of the piece was given.
+    bool add(const ReaderText::Piece& piece, bool before)
+    {
+        const auto give = [&](QStringView more) {
+            if (before) {
+                text_.prepend(more);
+            } else {
+                text_.append(more);
+            }
+            left_ -= charactersIn(more);
+        };
+        if (piece.mark.isEmpty()) {
+            const qsizetype fit = std::min(left_, charactersIn(piece.plain));
+            give(before ? QStringView(piece.plain).last(unitsOfLast(piece.plain, fit))
+                        : QStringView(piece.plain).first(unitsOfFirst(piece.plain, fit)));
+            return fit == charactersIn(piece.plain);
+        }
+        const QString mark = spokenMark(piece);
+        const qsizetype repeats = piece.count < countedRun ? piece.count : 1;
+        for (qsizetype one = 0; one < repeats; ++one) {
+            if (charactersIn(mark) > left_ && !text_.isEmpty()) {
+                return false;
+            }
+            give(mark);
+        }
+        return true;
+    }
+
+    QString text_;
+    qsizetype left_;
+    bool whole_ = true;
+};
+
 }  // namespace
 
 QString accessibleLine(std::string_view line)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    const auto characters = static_cast<qsizetype>(
-        std::count_if(parts.text.begin(), parts.text.end(), [](char byte) { return !isUtf8Continuation(byte); }));
+    // A character is at most four bytes: these many bytes hold each end's.
+    const ReaderEnds ends = readerEndsOf(parts.text, static_cast<std::size_t>(4 * accessibleEnds));
+    Given whole(2 * accessibleEnds);
+    whole.fromStart(ends.start);
     QString given;
-    if (characters <= 2 * accessibleEnds) {
-        appendBracketingMarks(given, fromBytes(parts.text));
+    if (!ends.cut && whole.whole()) {
+        given = whole.text();
     } else {
-        // A character is at most four bytes: these many bytes hold the ends.
-        const TextEnds ends = endsOf(parts.text, static_cast<std::size_t>(4 * accessibleEnds));
-        appendBracketingMarks(given, QStringView(ends.start).first(unitsOfFirst(ends.start, accessibleEnds)));
-        given += ellipsis;
-        appendBracketingMarks(given, QStringView(ends.end).last(unitsOfLast(ends.end, accessibleEnds)));
-        const auto count = static_cast<int>(characters);
+        Given start(accessibleEnds);
+        start.fromStart(ends.start);
+        Given end(accessibleEnds);
+        end.fromEnd(ends.cut ? ends.end : ends.start);
+        const auto characters = static_cast<int>(
+            std::count_if(parts.text.begin(), parts.text.end(), [](char byte) { return !isUtf8Continuation(byte); }));
         //: The length of a long line, which a screen reader is given only the ends of.
-        const QString length = QCoreApplication::translate("ui::TListBox", "%n characters", "", count);
-        given += QStringLiteral(" [") + length + u']';
+        const QString length = QCoreApplication::translate("ui::TListBox", "%n characters", "", characters);
+        given = start.text() + ellipsis + end.text() + QStringLiteral(" [") + length + u']';
     }
     given += fromBytes(parts.code);
     return given;

@@ -29,7 +29,7 @@ constexpr QChar rightToLeftIsolate = u'\u2067';
 // What sets a tooltip's marks side by side apart: a thin space.
 constexpr QChar markSpace = u'\u2009';
 
-// The tooltip's lines: pieces of a text, each as wide as the screen at most.
+// The tooltip's lines: pieces of a text, each as wide as the room at most.
 class ToolTipLines {
 public:
     ToolTipLines(const QFont& font, const QPaintDevice& device, qreal width) : metrics_(font, &device), width_(width) {}
@@ -132,7 +132,7 @@ struct ToolTipText {
         const bool codeOnItsOwnLine = lines.lastTaken() + lines.widthOf(code) > lines.width();
         const std::size_t codeLines = codeOnItsOwnLine ? 1 : 0;
         // The start and the end, with an ellipsis on a line between them,
-        // where the whole would be taller than the screen.
+        // where the whole would be taller than the room.
         std::vector<std::pair<qsizetype, qsizetype>> headLines;
         std::vector<std::pair<qsizetype, qsizetype>> tailLines;
         const auto linesOf = [](const std::vector<qsizetype>& starts, qsizetype size, std::size_t first,
@@ -177,11 +177,11 @@ struct ToolTipText {
 
 }  // namespace
 
-QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& screen,
+QString codeLineToolTip(std::string_view line, const QPalette& colours, const QFont& font, const QSize& space,
                         QPaintDevice& device)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    const TextEnds ends = endsOf(parts.text, toolTipHeldBytes);
+    const ReaderEnds ends = readerEndsOf(parts.text, toolTipHeldBytes);
     const ToolTipText text{
         MarkedText(ends.start), ends.cut ? MarkedText(ends.end) : MarkedText(), ends.cut, fromBytes(parts.code),
         markStyleIn(colours),
@@ -196,7 +196,7 @@ QString codeLineToolTip(std::string_view line, const QPalette& colours, const QF
     laidOut.documentLayout()->setPaintDevice(&device);
     laidOut.setDefaultFont(font);
     const QFontMetricsF metrics(font, &device);
-    const QSizeF room(screen.width() - 4 * metrics.height(), screen.height() - 2 * metrics.height());
+    const QSizeF room(space.width() - 4 * metrics.height(), space.height() - 2 * metrics.height());
     const qreal margins = 2 * laidOut.documentMargin();
     const qreal narrowest = metrics.averageCharWidth();
     // The lines are first fitted by the font's own sizes, then measured as

@@ -1,11 +1,16 @@
 #include "ui/MarkedText.h"
 
+#include "ui/TextBytes.h"
+#include "ui/TextEnds.h"
+
 #include <QLatin1String>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 namespace ui {
@@ -130,7 +135,7 @@ void splitAtMarks(QStringView text, Plain plain, Marked marked)
         const std::string_view mark = visibleMark(characterAt(text, i));
         if (!mark.empty()) {
             plain(text.mid(run, i - run));
-            marked(QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())));
+            marked(characterAt(text, i), QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())));
             run = i + unitsAt(text, i);
         }
     }
@@ -145,12 +150,33 @@ MarkedText::MarkedText(QStringView whole)
     shown_.reserve(bounded.size());
     splitAtMarks(
         bounded, [this](QStringView run) { shown_.append(run); },
-        [this](QLatin1String mark) {
+        [this](char32_t /*character*/, QLatin1String mark) {
             shown_.append(leftToRightIsolate);
             marks_.push_back({shown_.size(), mark.size()});
             shown_.append(mark);
             shown_.append(popDirectionalIsolate);
         });
+}
+
+MarkedText::MarkedText(const ReaderText& text)
+{
+    const auto addMark = [this](const QString& letters) {
+        shown_.append(leftToRightIsolate);
+        marks_.push_back({shown_.size(), letters.size()});
+        shown_.append(letters);
+        shown_.append(popDirectionalIsolate);
+    };
+    for (const ReaderText::Piece& piece : text.pieces()) {
+        if (piece.mark.isEmpty()) {
+            append(MarkedText(piece.plain));
+        } else if (piece.count >= countedRun) {
+            addMark(QString(piece.mark) + u'\u00D7' + QString::number(piece.count));
+        } else {
+            for (qsizetype one = 0; one < piece.count; ++one) {
+                addMark(piece.mark);
+            }
+        }
+    }
 }
 
 MarkedText MarkedText::mid(qsizetype from, qsizetype to) const
@@ -269,10 +295,202 @@ bool firstStrongIsRightToLeft(QStringView text)
     return false;
 }
 
-void appendBracketingMarks(QString& given, QStringView text)
+ReaderText::ReaderText(QStringView text)
 {
-    splitAtMarks(
-        text, [&](QStringView run) { given.append(run); }, [&](QLatin1String mark) { given += u'[' + mark + u']'; });
+    append(text);
+    settle();
+}
+
+void ReaderText::add(const Piece& piece)
+{
+    if (piece.mark.isEmpty() && piece.plain.isEmpty()) {
+        return;
+    }
+    if (!pieces_.empty()) {
+        Piece& last = pieces_.back();
+        if (piece.mark.isEmpty() && last.mark.isEmpty()) {
+            last.plain += piece.plain;
+            return;
+        }
+        if (!piece.mark.isEmpty() && !last.mark.isEmpty() && piece.character == last.character) {
+            last.count += piece.count;
+            return;
+        }
+    }
+    pieces_.push_back(piece);
+}
+
+void ReaderText::append(QStringView text)
+{
+    static constexpr QLatin1String space("SP");
+    const auto plain = [this](QStringView run) {
+        qsizetype done = 0;
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            if (run[i] != u' ') {
+                continue;
+            }
+            // A space that a combining mark goes on is of the mark's character.
+            if (i + 1 < run.size() && QChar::isMark(characterAt(run, i + 1))) {
+                continue;
+            }
+            add({run.mid(done, i - done).toString(), {}, 0, 0});
+            add({{}, space, u' ', 1});
+            done = i + 1;
+        }
+        add({run.mid(done).toString(), {}, 0, 0});
+    };
+    splitAtMarks(text, plain, [this](char32_t character, QLatin1String mark) { add({{}, mark, character, 1}); });
+}
+
+void ReaderText::append(const ReaderText& more)
+{
+    for (const Piece& piece : more.pieces_) {
+        add(piece);
+    }
+}
+
+void ReaderText::prepend(const ReaderText& more)
+{
+    ReaderText joined = more;
+    joined.append(*this);
+    pieces_ = std::move(joined.pieces_);
+}
+
+void ReaderText::settle()
+{
+    std::vector<Piece> pieces;
+    pieces.swap(pieces_);
+    for (Piece& piece : pieces) {
+        if (piece.character == u' ' && piece.count < countedRun) {
+            add({QString(piece.count, u' '), {}, 0, 0});
+        } else {
+            add(piece);
+        }
+    }
+}
+
+namespace {
+
+// The UTF-8 bytes of a character.
+std::string utf8Of(char32_t character)
+{
+    const QByteArray bytes = QString::fromUcs4(&character, 1).toUtf8();
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+// How many times the unit stands one after another in the text from a
+// place on (or, backwards, before it), compared a block at a time.
+std::size_t repeatsFrom(std::string_view text, std::size_t from, std::string_view unit, bool backwards)
+{
+    std::string block;
+    while (block.size() + unit.size() <= 256) {
+        block += unit;
+    }
+    std::size_t count = 0;
+    for (const std::string_view step : {std::string_view(block), unit}) {
+        const std::size_t units = step.size() / unit.size();
+        for (;;) {
+            const std::size_t done = count * unit.size();
+            const std::size_t left = backwards ? from - done : text.size() - from - done;
+            if (left < step.size()) {
+                break;
+            }
+            const std::size_t at = backwards ? from - done - step.size() : from + done;
+            if (std::memcmp(text.data() + at, step.data(), step.size()) != 0) {
+                break;
+            }
+            count += units;
+        }
+    }
+    return count;
+}
+
+// What a run of a piece read counts against the bytes held: countedRun
+// characters' bytes, however long it is.
+std::size_t heldOfRun(std::size_t runBytes, std::size_t unitBytes)
+{
+    return std::min(runBytes, static_cast<std::size_t>(countedRun) * unitBytes);
+}
+
+// The start of a text as a reader is given it, and how many bytes of the
+// text it was read from.
+std::pair<ReaderText, std::size_t> readStart(std::string_view text, std::size_t heldBytes)
+{
+    ReaderText start;
+    std::size_t read = 0;
+    std::size_t held = heldBytes;
+    while (held > 0 && read < text.size()) {
+        const std::string_view chunk = utf8Prefix(text.substr(read), held);
+        if (chunk.empty()) {
+            break;
+        }
+        start.append(fromBytes(chunk));
+        read += chunk.size();
+        std::size_t counted = chunk.size();
+        const ReaderText::Piece& last = start.pieces().back();
+        if (!last.mark.isEmpty()) {
+            // The run the chunk ends in is read to its end.
+            const std::string unit = utf8Of(last.character);
+            const std::size_t inChunk = std::min(chunk.size(), static_cast<std::size_t>(last.count) * unit.size());
+            const std::size_t more = repeatsFrom(text, read, unit, false);
+            start.lengthenLast(static_cast<qsizetype>(more));
+            read += more * unit.size();
+            counted -= inChunk - heldOfRun(inChunk, unit.size());
+        }
+        held -= std::min(held, counted);
+    }
+    return {std::move(start), read};
+}
+
+// The end of a text, likewise.
+std::pair<ReaderText, std::size_t> readEnd(std::string_view text, std::size_t heldBytes)
+{
+    ReaderText end;
+    std::size_t read = 0;
+    std::size_t held = heldBytes;
+    while (held > 0 && read < text.size()) {
+        const std::string_view rest = text.substr(0, text.size() - read);
+        const std::string_view chunk = utf8Suffix(rest, held);
+        if (chunk.empty()) {
+            break;
+        }
+        ReaderText piece(fromBytes(chunk));
+        read += chunk.size();
+        std::size_t counted = chunk.size();
+        const ReaderText::Piece& first = piece.pieces().front();
+        if (!first.mark.isEmpty()) {
+            const std::string unit = utf8Of(first.character);
+            const std::size_t inChunk = std::min(chunk.size(), static_cast<std::size_t>(first.count) * unit.size());
+            const std::size_t more = repeatsFrom(rest, rest.size() - chunk.size(), unit, true);
+            piece.lengthenFirst(static_cast<qsizetype>(more));
+            read += more * unit.size();
+            counted -= inChunk - heldOfRun(inChunk, unit.size());
+        }
+        end.prepend(piece);
+        held -= std::min(held, counted);
+    }
+    return {std::move(end), read};
+}
+
+}  // namespace
+
+ReaderEnds readerEndsOf(std::string_view text, std::size_t heldBytes)
+{
+    ReaderEnds ends;
+    auto [start, startBytes] = readStart(text, heldBytes);
+    ends.start = std::move(start);
+    if (startBytes < text.size()) {
+        auto [end, endBytes] = readEnd(text.substr(startBytes), heldBytes);
+        ends.cut = startBytes + endBytes < text.size();
+        if (ends.cut) {
+            ends.end = std::move(end);
+        } else {
+            ends.start.append(end);
+        }
+    }
+    ends.start.settle();
+    ends.end.settle();
+    return ends;
 }
 
 }  // namespace ui

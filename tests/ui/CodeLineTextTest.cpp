@@ -278,12 +278,85 @@ TEST(AccessibleLine, ALongTextIsGivenAsItsEndsAndItsLength)
              return text;
          }(),
          (e + face).repeated(ends / 2), (e + face).repeated(ends / 2), 2000},
-        {std::string(1000, '\t'), QString("[TAB]").repeated(ends), QString("[TAB]").repeated(ends), 1000},
+        // Each end is at most so many characters as given, whole marks.
+        {[] {
+             std::string text;
+             for (int i = 0; i < 500; ++i) {
+                 text += "\t\x01";
+             }
+             return text;
+         }(),
+         QString("[TAB][SOH]").repeated(ends / 10), QString("[TAB][SOH]").repeated(ends / 10), 1000},
     };
     for (const auto& c : cases) {
         const QString expected =
             c.start + QChar(u'\u2026') + c.end + QString(" [%1 characters]").arg(c.characters) + code(c.text);
         EXPECT_EQ(given(c.text), expected) << c.characters;
+    }
+}
+
+// A run of one mark, or of spaces, is given once with its count, wherever it
+// is: whole in a short line, across the cut of a long one, or as the whole
+// of a line of 16 MiB.
+TEST(AccessibleLine, ARunOfOneMarkIsGivenOnceWithItsCount)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        QString given;
+    };
+    const Case cases[] = {
+        {"a" + std::string(600, '\t') + "b", "a[TAB 600 times]b"},
+        {std::string(4, '\0'), "[NUL 4 times]"},
+        {"\t\t\t", "[TAB][TAB][TAB]"},
+        {"a" + std::string(8000, ' ') + "b", "a[SP 8000 times]b"},
+        {"a   b", "a   b"},
+        {"x\t\t\t\t\x01\x01\x01\x01\x01y", "x[TAB 4 times][SOH 5 times]y"},
+        {[] {
+             std::string zwsp;
+             for (int i = 0; i < 3000; ++i) {
+                 zwsp += "\xE2\x80\x8B";
+             }
+             return "w" + zwsp;
+         }(),
+         "w[ZWSP 3000 times]"},
+        // Across the cut between the ends a long line is read from.
+        {std::string(100, 'x') + std::string(5000, '\t') + "y", QString(100, u'x') + "[TAB 5000 times]y"},
+        {"a" + std::string(std::size_t{16} << 20, ' ') + "b", "a[SP 16777216 times]b"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = hashcodes::CodeLine(c.text);
+        const QString code = QString::fromLatin1(hashcodes::SplitCodeLine(line).code);
+        EXPECT_EQ(ui::accessibleLine(line), c.given + code) << c.given.toStdString();
+    }
+}
+
+// Whatever the line, what a screen reader is given of it is short: each end
+// at most accessibleEnds characters (code points) as given, a run's count
+// once.
+TEST(AccessibleLine, WhatIsGivenIsBoundedWhateverTheLine)
+{
+    const auto repeated = [](const std::string& piece, std::size_t bytes) {
+        std::string text;
+        while (text.size() + piece.size() <= bytes) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::string cases[] = {
+        std::string(600, '\t'),
+        repeated("\t\x01", 10'000),
+        repeated("\xE2\x80\xA8\xE2\x80\x8B", 30'000),
+        repeated(std::string(5, '\t') + std::string(5, '\x01'), 100'000),
+        repeated(std::string(5, ' ') + "x", 100'000),
+        repeated("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", 8000),
+        "a" + repeated("\xCC\x81", 8000),
+        repeated("\t\x01", std::size_t{16} << 20),
+        std::string(std::size_t{16} << 20, '\x1B'),
+    };
+    for (const std::string& text : cases) {
+        const QString given = ui::accessibleLine(hashcodes::CodeLine(text));
+        EXPECT_LT(given.toStdU32String().size(), 200U) << given.toStdString();
     }
 }
 

@@ -322,6 +322,17 @@ std::vector<std::pair<int, int>> MarkFrames(const QImage& row, const QColor& ink
     return frames;
 }
 
+// Marks side by side, none the same as the one before it: shown one by one
+// where a run of one mark is shown once with its count.
+std::string TwoMarksInTurn(std::size_t count)
+{
+    std::string marks;
+    for (std::size_t mark = 0; mark < count; ++mark) {
+        marks += mark % 2 == 0 ? '\x01' : '\x02';
+    }
+    return marks;
+}
+
 // Texts in the scripts and with the characters a row must show rightly.
 const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";          // shalom
 const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // marhaba
@@ -949,10 +960,10 @@ private slots:
         QTest::addColumn<bool>("inked");
         QTest::newRow("a short line") << "abc 123 " + hebrew + " end, and a little more" << true << true << true;
         QTest::newRow("a line with marks") << "one\ttwo\tthree\tfour\tfive\tsix"s << true << true << true;
-        QTest::newRow("600 NULs") << std::string(600, '\0') << false << true << true;
+        QTest::newRow("600 marks") << TwoMarksInTurn(600) << false << true << true;
         QTest::newRow("2,000 bytes of names") << Repeated("_ZN3foo3barEv", 2000) << false << true << true;
-        QTest::newRow("a run of spaces") << "a" + std::string(8000, ' ') + "b" << false << false << false;
-        QTest::newRow("a row of marks") << std::string(100'000, '\x01') << false << false << true;
+        QTest::newRow("words and spaces") << Repeated("word   ", 8000) << false << false << true;
+        QTest::newRow("a row of marks") << TwoMarksInTurn(100'000) << false << false << true;
     }
 
     void aRowTooNarrowHasItsLineAsItsTooltip()
@@ -1000,8 +1011,8 @@ private slots:
         // machine falls back on.
         QTest::addColumn<std::string>("text");
         QTest::addColumn<QSize>("screen");
-        QTest::newRow("2,000 marks, all held") << "S" + std::string(2000, '\x01') + "E" << QSize(400, 300);
-        QTest::newRow("100,000 marks, the ends held") << "S" + std::string(100'000, '\x01') + "E" << QSize(640, 1024);
+        QTest::newRow("2,000 marks, all held") << "S" + TwoMarksInTurn(2000) + "E" << QSize(400, 300);
+        QTest::newRow("100,000 marks, the ends held") << "S" + TwoMarksInTurn(100'000) + "E" << QSize(640, 1024);
         QTest::newRow("Devanagari and marks") << "S" + Repeated(devanagari + "\t", 30'000) + "E" << QSize(640, 200);
         QTest::newRow("emoji") << "S" + Repeated(technologist, 4'000) + "E" << QSize(300, 200);
         QTest::newRow("Hebrew and digits") << "S" + Repeated(hebrew + " 12 ", 8'000) + "E" << QSize(300, 400);
@@ -1031,7 +1042,7 @@ private slots:
         QTest::addColumn<std::string>("text");
         const std::pair<const char*, std::string> texts[] = {
             {"names", Repeated("_ZN3foo3barEv", 2000)},
-            {"marks", std::string(600, '\x01')},
+            {"marks", TwoMarksInTurn(600)},
             {"marks between letters", Repeated("ab\tc", 2000)},
             {"Devanagari", Repeated(devanagari + " ", 2000)},
             {"emoji", Repeated(technologist, 2000)},
@@ -1223,7 +1234,7 @@ private slots:
         colours.setColor(QPalette::ToolTipText, ink);
         QToolTip::setPalette(colours);
         // Marks alone: most of the tooltip is their background.
-        const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
+        const auto [tip, shown] = ToolTipPixels(TwoMarksInTurn(300));
         QVERIFY2(!shown.isNull(), "no tooltip");
         const ShownMarks marks = MarksIn(shown, base.rgb(), FirstLineHeight(tip, Device()));
         QVERIFY2(4 * marks.pixels > qsizetype(shown.width()) * shown.height(),
@@ -1258,12 +1269,12 @@ private slots:
     {
         // Marks alone, each beside the next: on the first line, as many
         // boxes of their background show as marks.
-        const auto [tip, shown] = ToolTipPixels(std::string(300, '\x01'));
+        const auto [tip, shown] = ToolTipPixels(TwoMarksInTurn(300));
         QVERIFY2(!shown.isNull(), "no tooltip");
         const ShownMarks marks =
             MarksIn(shown, QToolTip::palette().color(QPalette::ToolTipBase).rgb(), FirstLineHeight(tip, Device()));
         const QString firstLine = QTextDocumentFragment::fromHtml(tip).toPlainText().section(u'\n', 0, 0);
-        const auto marksOnIt = firstLine.count(QStringLiteral("SOH"));
+        const auto marksOnIt = firstLine.count(QStringLiteral("SOH")) + firstLine.count(QStringLiteral("STX"));
         QVERIFY2(marksOnIt > 1, qPrintable(firstLine));
         QCOMPARE(qsizetype(marks.onFirstLine.size()), marksOnIt);
     }
