@@ -46,12 +46,14 @@ qsizetype unitsOfLast(QStringView text, qsizetype count)
 // once, with how many.
 QString spokenMark(const ReaderText::Piece& piece)
 {
-    if (piece.count < countedRun) {
-        return u'[' + piece.mark + u']';
+    QString mark = piece.mark;
+    if (piece.count >= countedRun) {
+        const auto count = static_cast<int>(piece.count);
+        //: How many of one character a screen reader is told of at once, as in "[TAB 600 times]".
+        const QString times = QCoreApplication::translate("ui::TListBox", "%n times", "", count);
+        mark += QStringLiteral(" ") + times;
     }
-    //: How many of one character a screen reader is told of at once, as in "[TAB 600 times]".
-    const QString times = QCoreApplication::translate("ui::TListBox", "%n times", "", static_cast<int>(piece.count));
-    return u'[' + piece.mark + u' ' + times + u']';
+    return QStringLiteral("[") + mark + QStringLiteral("]");
 }
 
 // What is given of a text, from its start or from its end, at most `most`

@@ -403,8 +403,9 @@ def code_line(text):
 def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
     """With the list empty and the focus in the edit box: lines that look
     different sound different, a long line is given as its ends and its
-    length, no way into the edit box through AT-SPI puts a line break into a
-    line, and the save dialog's name field is read whole."""
+    length, a run of one mark once with how many, no way into the edit box
+    through AT-SPI puts a line break into a line, and the save dialog's name
+    field is read whole."""
     announcements = Announcements(pyatspi)
     ends = "x" * 64
 
@@ -420,6 +421,14 @@ def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
     get_code(b"zero\xe2\x80\x8bwidth", code_line(b"zero\xe2\x80\x8bwidth").replace("\u200b", "[ZWSP]"), 3)
     long_line = code_line(b"x" * 100_000)
     get_code(b"x" * 100_000, ends + "\u2026" + ends + " [100000 characters]" + long_line[100_000:], 4)
+    # A run of one mark is given once with how many; and each end of a long
+    # line as at most 64 characters given, however many marks they hold.
+    tabs = b"a" + b"\t" * 600 + b"b"
+    get_code(tabs, "a[TAB 600 times]b" + code_line(tabs)[602:], 5)
+    in_turn = b"\t\x01" * 500
+    marks = "[TAB][SOH]" * 6
+    get_code(in_turn, marks + "\u2026" + marks + " [1000 characters]" + code_line(in_turn)[1000:], 6)
+    check(all(len(row) < 200 for row in rows(listbox)), f"a line given long: {max(rows(listbox), key=len)[:80]!r}")
 
     # What assistive technology puts into the edit box keeps its first line.
     editable = edit.queryEditableText()
@@ -433,7 +442,7 @@ def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
     check(editable.pasteText(0), "PasteText refused")
     listener.wait_until("the edit box pasted into", lambda: edit.queryText().getText(0, -1) == "printf")
     keys("Return")()
-    listener.wait_until("the pasted line", lambda: listbox.childCount == 5)
+    listener.wait_until("the pasted line", lambda: listbox.childCount == 7)
     check(code_line(b"printf") in rows(listbox), f"the lines: {[row[:40] for row in rows(listbox)]}")
     check(not any("\n" in row or "\r" in row for row in rows(listbox)), "a line holds a line break")
 

@@ -42,5 +42,15 @@
         <extracomment>Spoken when the list is emptied; %1 is the list&apos;s name, &quot;Hash codes&quot;.</extracomment>
         <translation>Tha %1 falamh</translation>
     </message>
+    <message numerus="yes">
+        <source>%n times</source>
+        <extracomment>How many of one character a screen reader is told of at once, as in &quot;[TAB 600 times]&quot;.</extracomment>
+        <translation>
+            <numerusform>%n turas</numerusform>
+            <numerusform>%n thuras</numerusform>
+            <numerusform>%n tursan</numerusform>
+            <numerusform>%n turas</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

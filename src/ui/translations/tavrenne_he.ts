@@ -40,5 +40,13 @@
         <extracomment>Spoken when the list is emptied; %1 is the list&apos;s name, &quot;Hash codes&quot;.</extracomment>
         <translation>%1: הרשימה ריקה</translation>
     </message>
+    <message numerus="yes">
+        <source>%n times</source>
+        <extracomment>How many of one character a screen reader is told of at once, as in &quot;[TAB 600 times]&quot;.</extracomment>
+        <translation>
+            <numerusform>פעם אחת</numerusform>
+            <numerusform>%n פעמים</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

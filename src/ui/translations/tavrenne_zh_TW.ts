@@ -39,5 +39,12 @@
         <extracomment>Spoken when the list is emptied; %1 is the list&apos;s name, &quot;Hash codes&quot;.</extracomment>
         <translation>%1為空</translation>
     </message>
+    <message numerus="yes">
+        <source>%n times</source>
+        <extracomment>How many of one character a screen reader is told of at once, as in &quot;[TAB 600 times]&quot;.</extracomment>
+        <translation>
+            <numerusform>%n 次</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
