@@ -1284,6 +1284,300 @@ private slots:
         ShowAlone("abc", 237);
         QVERIFY(ToolTipOfRow(0).second == nullptr);
     }
+
+    void aRunOfOneMarkOrOfSpacesShowsAsTheMarkAndItsCount_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QString>("run");
+        QTest::newRow("8,000 spaces") << "a" + std::string(8000, ' ') + "b" << QString("SP×8000");
+        QTest::newRow("600 tabs") << "a" + std::string(600, '\t') + "b" << QString("TAB×600");
+        QTest::newRow("100,000 marks") << std::string(100'000, '\x01') << QString("SOH×100000");
+        QTest::newRow("a run across the cut between the ends")
+            << std::string(10, 'x') + std::string(8000, '\t') + std::string(10, 'y') << QString("TAB×8000");
+        QTest::newRow("16 MiB of spaces")
+            << "a" + std::string(std::size_t{16} << 20, ' ') + "b" << QString("SP×16777216");
+    }
+
+    void aRunOfOneMarkOrOfSpacesShowsAsTheMarkAndItsCount()
+    {
+        // What the row holds, whole, on one line: the run once, as its mark
+        // and its count, in the marks' colours; never an empty box.
+        QFETCH(std::string, text);
+        QFETCH(QString, run);
+        const auto [tip, shown] = ToolTipPixels(text);
+        QVERIFY2(!shown.isNull(), "no tooltip");
+        const QString plain = QTextDocumentFragment::fromHtml(tip).toPlainText();
+        QVERIFY2(plain.count(run.section(u'×', 0, 0)) == 1 && plain.contains(run), qPrintable(plain.left(100)));
+        QVERIFY2(!plain.contains(QChar(u'\u2026')) && !tip.contains("<br>"), qPrintable(plain.left(100)));
+        const QRgb base = QToolTip::palette().color(QPalette::ToolTipBase).rgb();
+        const ShownMarks marks = MarksIn(shown, base, FirstLineHeight(tip, Device()));
+        // A box of its colour, not a letter's edge that happens to be in it.
+        std::vector<QRect> boxes = marks.onFirstLine;
+        std::erase_if(boxes, [](const QRect& box) { return box.width() < 3; });
+        QCOMPARE(boxes.size(), std::size_t(1));
+        const QRect box = boxes.front();
+        double letters = 1;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                letters = std::max(letters, Contrast(shown.pixel(x, y), marks.background));
+            }
+        }
+        QVERIFY2(letters >= 3, qPrintable(QString("the mark's letters' contrast %1").arg(letters)));
+        const qreal width = shown.deviceIndependentSize().width();
+        QVERIFY2(width < form->screen()->geometry().width() / 2.0, qPrintable(QString::number(width)));
+    }
+
+    void aTooltipFitsTheScreenAwayFromThePointer_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<bool>("atTheBottom");
+        const std::pair<const char*, std::string> texts[] = {
+            {"marks", TwoMarksInTurn(600)},
+            {"marks taller than the screen", TwoMarksInTurn(100'000)},
+            {"names", Repeated("_ZN3foo3barEv", 2000)},
+            {"Hebrew and digits", Repeated(hebrew + " 12 ", 4000)},
+            {"a tab between long names", Repeated("_ZN3foo3barEv", 1000) + "\t" + Repeated("_ZN3foo3barEv", 1000)},
+        };
+        for (const auto& [name, text] : texts) {
+            QTest::addRow("%s, the window at the screen's top", name) << text << false;
+            QTest::addRow("%s, the window at the screen's bottom", name) << text << true;
+        }
+    }
+
+    void aTooltipFitsTheScreenAwayFromThePointer()
+    {
+        // At every scale (the suite runs once more at QT_SCALE_FACTOR=2): on
+        // the screen, and over the row the pointer rests on no more than a
+        // stock tooltip shown at the same place.
+        QFETCH(std::string, text);
+        QFETCH(bool, atTheBottom);
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            QSKIP("on Wayland the compositor places the window and its tooltips, and tells no place on the screen");
+        }
+        ShowAlone(text, 150);
+        const QRect screen = form->screen()->geometry();
+        const QRect frame = form->frameGeometry();
+        form->move(screen.left(), atTheBottom ? screen.bottom() + 1 - frame.height() : screen.top());
+        QCoreApplication::processEvents();
+        const auto [tip, label] = ToolTipOfRow(0);
+        QVERIFY2(label != nullptr, "no tooltip");
+        const QRect shown = label->geometry();
+        const auto describe = [&](const QRect& area) {
+            return QString("%1 x %2 at %3, %4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+        };
+        QVERIFY2(screen.contains(shown), qPrintable(describe(shown) + " on a screen of " + describe(screen)));
+        QWidget* viewport = form->KeyBox->viewport();
+        const QRect rowArea = form->KeyBox->visualRect(form->KeyBox->model()->index(0, 0));
+        const QRect row(viewport->mapToGlobal(rowArea.topLeft()), rowArea.size());
+        const int height = form->KeyBox->fontMetrics().height();
+        const QPoint pointer = viewport->mapToGlobal(QPoint(20, height / 2));
+        QVERIFY2(pointer.y() < shown.top() || pointer.y() > shown.bottom(),
+                 qPrintable(describe(shown) + " covers the pointer at " + QString::number(pointer.y())));
+        // A stock tooltip as high, which the toolkit places as it places
+        // this one, below the pointer or above it.
+        QToolTip::hideText();
+        for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait) {
+            QTest::qWait(20);
+        }
+        QStringList lines;
+        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+        for (int line = 0; line * lineHeight < shown.height(); ++line) {
+            lines.append(QStringLiteral("x"));
+        }
+        QToolTip::showText(pointer, lines.join(u'\n'), viewport);
+        QCoreApplication::processEvents();
+        QRect stock;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("QTipLabel") && window->isVisible()) {
+                stock = window->geometry();
+            }
+        }
+        QVERIFY2(stock.height() >= shown.height(), qPrintable(describe(stock)));
+        QVERIFY2(shown.intersected(row).height() <= stock.intersected(row).height(),
+                 qPrintable(describe(shown) + " covers the row at " + describe(row) + " more than the stock " +
+                            describe(stock)));
+    }
+
+    void aRowKeptIsDrawnAsAFreshOne_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("the window narrower") << 0;
+        QTest::newRow("the window wider") << 1;
+        QTest::newRow("a line added above the others") << 2;
+        QTest::newRow("other lines of the same lengths") << 3;
+        QTest::newRow("a larger font") << 4;
+    }
+
+    void aRowKeptIsDrawnAsAFreshOne()
+    {
+        // The rows shown, then changed: they are drawn as the same rows in a
+        // window that has never drawn any. More lines than the list shows, so
+        // that the scroll bar is there before and after a line is added.
+        QFETCH(int, change);
+        std::vector<std::string> lines;
+        for (const char last : {'a', 'b'}) {
+            for (const std::string& text :
+                 {Repeated("_ZN9Namespace5Class6methodEv", 3000), technologist + flag + "x",
+                  Repeated(hebrew + " 12 ", 200), "tab\there"s, std::string(300, '\x01'), "printf"s}) {
+                lines.push_back(hashcodes::CodeLine("m" + text + last));
+            }
+        }
+        const auto show = [](TForm1& window, const std::vector<std::string>& shown, int width) {
+            window.KeyBox->Items().ClearCodeLines();
+            for (const std::string& line : shown) {
+                window.KeyBox->Items().AddCodeLine(line);
+            }
+            window.resize(width, window.height());
+            // The scroll bar the lines call for shows a pass of the loop later.
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::processEvents();
+            }
+            return window.KeyBox->viewport()->grab().toImage();
+        };
+        int width = 400;
+        static_cast<void>(show(*form, lines, width));
+        switch (change) {
+        case 0:
+            width = 300;
+            break;
+        case 1:
+            width = 640;
+            break;
+        case 2:
+            lines.insert(lines.begin(), hashcodes::CodeLine("!"));
+            break;
+        case 3:
+            for (std::string& line : lines) {
+                line = hashcodes::CodeLine(std::string(hashcodes::SplitCodeLine(line).text) + "z");
+            }
+            break;
+        default: {
+            QFont larger = form->KeyBox->font();
+            larger.setPixelSize(larger.pixelSize() + 4);
+            form->KeyBox->setFont(larger);
+            break;
+        }
+        }
+        const QImage kept = show(*form, lines, width);
+        TForm1 fresh;
+        fresh.KeyBox->setFont(form->KeyBox->font());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        const QImage drawn = show(fresh, lines, width);
+        QCOMPARE(kept.size(), drawn.size());
+        const int height = form->KeyBox->visualRect(form->KeyBox->model()->index(0, 0)).height();
+        for (int row = 0; row < static_cast<int>(lines.size()) && (row + 1) * height <= kept.height(); ++row) {
+            const QRect area(0, row * height, kept.width(), height);
+            QVERIFY2(kept.copy(area) == drawn.copy(area), qPrintable(QString("row %1 differs").arg(row)));
+        }
+    }
+
+    void aMirroredRowIsAlignedAsAStockLists()
+    {
+        // Right to left, as with -reverse or in Hebrew: the row at the right
+        // edge, where a stock list puts its item's text, and still the text
+        // first, then the code, read left to right.
+        form->setLayoutDirection(Qt::RightToLeft);
+        const std::string text = "abc";
+        ShowAlone(text, 400);
+        const RowPixels row = Row(0);
+        QListWidget stock(form.get());
+        stock.setFont(form->KeyBox->font());
+        stock.setGeometry(form->KeyBox->geometry());
+        stock.addItems(ShownLines(*form));
+        stock.show();
+        QCoreApplication::processEvents();
+        const QRect rowArea = form->KeyBox->visualRect(form->KeyBox->model()->index(0, 0));
+        const RowPixels stockRow(stock.viewport()->grab(rowArea).toImage().convertToFormat(QImage::Format_RGB32),
+                                 form->KeyBox->palette().color(QPalette::Base));
+        const QRect ours = row.Inked();
+        const QRect theirs = stockRow.Inked();
+        QVERIFY2(std::abs(ours.right() - theirs.right()) <= 2,
+                 qPrintable(QString("the row ends at %1, a stock list's at %2").arg(ours.right()).arg(theirs.right())));
+        QVERIFY2(ours.left() > row.Image().width() / 2, qPrintable(QString("the row starts at %1").arg(ours.left())));
+        const QList<QPoint> code =
+            row.Find(Text(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code), form->KeyBox->font(), Ink());
+        const QList<QPoint> letters = row.Find("abc", form->KeyBox->font(), Ink());
+        QVERIFY(code.size() == 1 && letters.size() == 1);
+        QVERIFY(letters.front().x() < code.front().x());
+    }
+
+    void aRowIsAsHighAsAStockListsUnderItsStyle_data()
+    {
+        QTest::addColumn<QString>("style");
+        for (const char* style : {"Fusion", "Windows", "Adwaita"}) {
+            QTest::newRow(style) << QString(style);
+        }
+    }
+
+    void aRowIsAsHighAsAStockListsUnderItsStyle()
+    {
+        // As high as the style makes a stock list's item, with the margins it
+        // keeps around the text (Adwaita's are wider than the font's line).
+        QFETCH(QString, style);
+        QStyle* theStyle = QStyleFactory::create(style);
+        QVERIFY2(theStyle != nullptr, qPrintable(style + " is not installed (scripts/install-deps installs it)"));
+        theStyle->setParent(form.get());
+        form->KeyBox->setStyle(theStyle);
+        ShowAlone("abc", 400);
+        QListWidget stock(form.get());
+        stock.setStyle(theStyle);
+        stock.setFont(form->KeyBox->font());
+        stock.setGeometry(form->KeyBox->geometry());
+        stock.addItems(ShownLines(*form));
+        stock.show();
+        QCoreApplication::processEvents();
+        const QRect ours = form->KeyBox->visualRect(form->KeyBox->model()->index(0, 0));
+        const QRect theirs = stock.visualRect(stock.model()->index(0, 0));
+        QCOMPARE(ours.height(), theirs.height());
+        QVERIFY(ours.height() >= form->KeyBox->fontMetrics().height());
+        // And the text stands as high in it as a stock list's.
+        const auto inked = [&](QAbstractItemView& view) {
+            return RowPixels(view.viewport()->grab(ours).toImage().convertToFormat(QImage::Format_RGB32),
+                             view.palette().color(QPalette::Base))
+                .Inked();
+        };
+        const QRect ourInk = inked(*form->KeyBox);
+        const QRect theirInk = inked(stock);
+        QVERIFY2(std::abs(ourInk.top() - theirInk.top()) <= 1 && std::abs(ourInk.bottom() - theirInk.bottom()) <= 1,
+                 qPrintable(QString("text from %1 to %2, a stock list's from %3 to %4")
+                                .arg(ourInk.top())
+                                .arg(ourInk.bottom())
+                                .arg(theirInk.top())
+                                .arg(theirInk.bottom())));
+    }
+
+    void aRowsWorkIsInProportionToWhatItShows_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::newRow("letters") << Repeated("_ZN9Namespace5Class6methodEv", 8000);
+        QTest::newRow("spaces") << "a" + std::string(8000, ' ') + "b";
+        QTest::newRow("tabs") << "a" + std::string(8000, '\t') + "b";
+        QTest::newRow("controls and invisible characters")
+            << Repeated(std::string_view("\0\x1B\xE2\x80\x8B\xC2\x85\xEF\xBB\xBF", 10), 8000);
+        QTest::newRow("mixed directions") << Repeated("abc " + hebrew + " 123 ", 8000);
+        QTest::newRow("emoji sequences") << Repeated(technologist + flag, 8000);
+        QTest::newRow("flags") << Repeated(flag, 8000);
+        QTest::newRow("skin tones and joiners")
+            << Repeated("\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F\x92\xBB", 8000);
+        QTest::newRow("16 MiB of letters") << Repeated("abcdefghijklmnop", std::size_t{16} << 20);
+    }
+
+    void aRowsWorkIsInProportionToWhatItShows()
+    {
+        // Measured in code units laid out: a few times what the row shows, and
+        // a few characters' more, at any width up to a maximised window's.
+        QFETCH(std::string, text);
+        for (const int width : {120, 229, 640, 1260, 1900}) {
+            const ui::CodeLineLayout row(hashcodes::CodeLine(text), form->KeyBox->font(), width);
+            const qsizetype shown = row.shownText().size();
+            QVERIFY2(row.unitsLaidOut() <= 5 * shown + 256,
+                     qPrintable(QString("%1 wide: %2 code units laid out for %3 shown")
+                                    .arg(width)
+                                    .arg(row.unitsLaidOut())
+                                    .arg(shown)));
+        }
+    }
 };
 
 QTEST_MAIN(KeyBoxRowTest)
