@@ -24,6 +24,7 @@
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -298,9 +299,15 @@ public:
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
             bench::Register("window/row/tooltip/" + name, timed(&HardRows::ToolTip))
-                ->Iterations(5)
+                ->Iterations(3)
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
+            if (hard_.besideStock) {
+                bench::Register("window/row/stock-tooltip/" + name, timed(&HardRows::StockToolTip))
+                    ->Iterations(3)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
             if (QListWidget* stock = stocks_[at].get()) {
                 bench::Register("window/row/stock-repaint-10/" + name,
                                 [stock](benchmark::State& state) {
@@ -309,7 +316,7 @@ public:
                                         viewport->repaint();
                                     }
                                 })
-                    ->Iterations(10)
+                    ->Iterations(5)
                     ->UseRealTime()
                     ->Unit(benchmark::kMicrosecond);
             }
@@ -383,24 +390,55 @@ private:
         }
     }
 
+    // Where the pointer rests on the first row.
+    QPoint PointerPlace() const { return {20, form_.KeyBox->fontMetrics().height() / 2}; }
+
+    // Processes events until a tooltip has painted; false if none did within
+    // five seconds.
+    bool WaitForToolTip(int before) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (toolTips_.Count() == before && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        return toolTips_.Count() != before;
+    }
+
     void ToolTip(benchmark::State& state)
     {
         QWidget* viewport = form_.KeyBox->viewport();
-        const int height = form_.KeyBox->fontMetrics().height();
-        const QPoint place(20, height / 2);
         for (auto _ : state) {
             state.PauseTiming();
             CloseToolTips();
             const int before = toolTips_.Count();
             state.ResumeTiming();
-            QHelpEvent help(QEvent::ToolTip, place, viewport->mapToGlobal(place));
+            QHelpEvent help(QEvent::ToolTip, PointerPlace(), viewport->mapToGlobal(PointerPlace()));
             QCoreApplication::sendEvent(viewport, &help);
-            QElapsedTimer waited;
-            waited.start();
-            while (toolTips_.Count() == before && waited.elapsed() < 5000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!WaitForToolTip(before)) {
+                state.SkipWithError("no tooltip was painted");
+                break;
             }
-            if (toolTips_.Count() == before) {
+        }
+        CloseToolTips();
+    }
+
+    // The toolkit's own share of a tooltip: the row's tooltip text shown by
+    // QToolTip alone, from the call to its paint.
+    void StockToolTip(benchmark::State& state)
+    {
+        QWidget* viewport = form_.KeyBox->viewport();
+        const QPoint pointer = viewport->mapToGlobal(PointerPlace());
+        QHelpEvent help(QEvent::ToolTip, PointerPlace(), pointer);
+        QCoreApplication::sendEvent(viewport, &help);
+        const QString text = QToolTip::text();
+        for (auto _ : state) {
+            state.PauseTiming();
+            CloseToolTips();
+            const int before = toolTips_.Count();
+            state.ResumeTiming();
+            QToolTip::showText(pointer, text, viewport);
+            if (!WaitForToolTip(before)) {
                 state.SkipWithError("no tooltip was painted");
                 break;
             }
@@ -449,6 +487,9 @@ void TableHardRows(bench::RatioTable& table, const bench::MedianCollector& resul
                 std::snprintf(figures, sizeof figures, "%.3f ms", stock * 1e3);
                 table.Note("  a stock list of the same ten rows' texts, repaint", figures);
                 table.AtMost("  resize step / stock list's repaint", resize / stock, 2);
+                const double stockTip = results.RealSeconds("window/row/stock-tooltip/" + name);
+                std::snprintf(figures, sizeof figures, "%.3f ms", stockTip * 1e3);
+                table.Note("  its tooltip's text shown by QToolTip alone", figures);
             }
         }
     }

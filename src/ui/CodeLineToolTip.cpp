@@ -206,10 +206,14 @@ QString codeLineToolTip(std::string_view line, const QPalette& colours, const QF
     qreal width = std::max(narrowest, room.width() - margins);
     std::size_t mostLines =
         static_cast<std::size_t>(std::max<qreal>(3, std::floor((room.height() - margins) / metrics.lineSpacing())));
+    // Laid out at a width of its own, the document lays its lines out once
+    // (without one, twice: once more for the width they take), and its ideal
+    // width is theirs, as its lines are broken only where the text breaks.
+    laidOut.setTextWidth(room.width());
     for (;;) {
         const auto [rich, lineCount] = text.inLines(font, device, width, mostLines);
         laidOut.setHtml(rich);
-        const QSizeF size = laidOut.size();
+        const QSizeF size(laidOut.idealWidth(), laidOut.size().height());
         const bool tooWide = size.width() > room.width() && width > narrowest;
         const bool tooTall = size.height() > room.height() && lineCount > 3;
         if (!tooWide && !tooTall) {
