@@ -137,11 +137,17 @@ private:
         option.setTextDirection(direction_);
         option.setWrapMode(wrap);
         layout->setTextOption(option);
+        // The sides of marks side by side in one range: the toolkit lays out
+        // each range on its own, at a cost of its own.
         QList<QTextLayout::FormatRange> formats;
         for (const MarkedText::Mark& mark : text.marks()) {
             const auto start = static_cast<int>(mark.start);
             const auto length = static_cast<int>(mark.length);
-            formats.append({start - 1, 1, marks_.sides});
+            if (!formats.isEmpty() && formats.back().start + formats.back().length == start - 1) {
+                ++formats.back().length;
+            } else {
+                formats.append({start - 1, 1, marks_.sides});
+            }
             formats.append({start, length, marks_.letters});
             formats.append({start + length, 1, marks_.sides});
         }
