@@ -454,7 +454,9 @@ std::pair<ReaderText, std::size_t> readEnd(std::string_view text, std::size_t he
         if (chunk.empty()) {
             break;
         }
-        ReaderText piece(fromBytes(chunk));
+        // Its spaces settled only once the run they may begin is whole.
+        ReaderText piece;
+        piece.append(fromBytes(chunk));
         read += chunk.size();
         std::size_t counted = chunk.size();
         const ReaderText::Piece& first = piece.pieces().front();

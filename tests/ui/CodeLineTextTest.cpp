@@ -213,6 +213,47 @@ TEST(TextEnds, ATextLongerThanTwiceTheHeldBytesIsCutToItsEnds)
     }
 }
 
+// A text as a reader is given it, written out: characters as themselves,
+// and each marked piece as <MARK×count>.
+std::string Written(const ui::ReaderText& text)
+{
+    std::string written;
+    for (const ui::ReaderText::Piece& piece : text.pieces()) {
+        written += piece.mark.isEmpty()
+                       ? piece.plain.toStdString()
+                       : "<" + QString(piece.mark).toStdString() + "×" + std::to_string(piece.count) + ">";
+    }
+    return written;
+}
+
+// A run of one mark or of spaces is one piece with its count, read whole
+// wherever a cut between the two ends falls in it, however few of it lie
+// on the near side of the cut; and a text that is one run is read whole.
+TEST(ReaderEnds, ARunAtEitherCutIsReadWhole)
+{
+    struct Case {
+        std::string text;
+        std::string start;
+        std::string end;
+        bool cut;
+    };
+    const Case cases[] = {
+        {std::string(40, 'a') + std::string(100, ' ') + std::string(14, 'b'), std::string(16, 'a'),
+         "<SP×100>" + std::string(14, 'b'), true},
+        {std::string(14, 'a') + std::string(100, '\t') + std::string(40, 'b'), std::string(14, 'a') + "<TAB×100>",
+         std::string(16, 'b'), true},
+        {std::string(1000, '\x01'), "<SOH×1000>", "", false},
+        {"a" + std::string(10'000, ' ') + "b", "a<SP×10000>b", "", false},
+        {"ab   cd" + std::string(3, '\0'), "ab   cd<NUL×3>", "", false},
+    };
+    for (const Case& c : cases) {
+        const ui::ReaderEnds ends = ui::readerEndsOf(c.text, 16);
+        EXPECT_EQ(Written(ends.start), c.start) << c.start;
+        EXPECT_EQ(Written(ends.end), c.end) << c.end;
+        EXPECT_EQ(ends.cut, c.cut) << c.start;
+    }
+}
+
 // What a screen reader is given of the line of a text: the text with each
 // mark in brackets, the code after it.
 TEST(AccessibleLine, MarksStandInBracketsAndEverythingElseAsItIs)
