@@ -176,8 +176,8 @@ int main(int argc, char* argv[])
     TForm1 Form1;
     // Where a window carries its own icon (X11): the icon theme's by the
     // desktop id, else the one built in. Finding it in the theme reads the
-    // theme's index and folders, some 25 ms for hicolor's hundreds, so it is
-    // done once the window has painted.
+    // theme's index and its folders, hundreds for hicolor, so it is done once
+    // the window has painted.
     const AfterFirstPaint setIcon(Form1, [] {
         QApplication::setWindowIcon(
             QIcon::fromTheme(desktopId.toString(), QIcon(QStringLiteral(":/tavrenne/%1.svg").arg(desktopId))));
