@@ -2,6 +2,7 @@
 
 #include "ui/Announcement.h"
 #include "ui/CodeLineDelegate.h"
+#include "ui/KeyboardMenu.h"
 #include "ui/TextBytes.h"
 #include "ui/Translations.h"
 
@@ -369,11 +370,7 @@ void TListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // The desktop's other key for the context menu, besides the Menu key.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        const QPoint where = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, where, mapToGlobal(where), event->modifiers());
-        contextMenuEvent(&menu);
+    if (openMenuForKey(*this, *event)) {
         event->accept();
         return;
     }
