@@ -34,7 +34,8 @@ import tty
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ScreenReaderTest import (Failure, become_subreaper, check, check_no_stale_objects,  # noqa: E402
-                              private_session, run_within, start_session_bus, start_x_server)
+                              enable_accessibility, private_session, run_within, start_session_bus,
+                              start_x_server)
 
 STEP_SECONDS = 30  # the longest wait for anything Orca is to say
 WHOLE_SECONDS = 150  # the whole run, after which it gives up cleanly
@@ -224,9 +225,7 @@ def run(program, env, started, home, orca):
 
     start_x_server(started, env)
     start_session_bus(started, env)
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    "variant:boolean:true"], env=env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_SECONDS)
+    enable_accessibility(env)
     start_speech(started, env, home)
 
     settings = os.path.join(home, "orca")

@@ -138,6 +138,14 @@ def start_session_bus(started, env):
     env["DBUS_SESSION_BUS_ADDRESS"] = read_line_from(read_end, "dbus-daemon")
 
 
+def enable_accessibility(env):
+    """What a desktop's accessibility setting does: the accessibility bus is
+    started and marked enabled, so that toolkits turn their bridges on."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                    "variant:boolean:true"], env=env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_SECONDS)
+
+
 class Listener:
     """The events a screen reader speaks from, as they come."""
 
@@ -281,11 +289,7 @@ def do_action(accessible, action_name):
 def run(program, env, started, driving):
     start_x_server(started, env)
     start_session_bus(started, env)
-    # What a desktop's accessibility setting does: the bus is started and
-    # marked enabled, so that toolkits turn their bridges on.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    "variant:boolean:true"], env=env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_SECONDS)
+    enable_accessibility(env)
     os.environ.update(env)
 
     import gi
