@@ -1,9 +1,11 @@
 // The real main window with a million lines in KeyBox: one Get Code, the
 // handler and the view's repaint, beside the same with ten lines; the heap
 // the window adds per line beyond the library's own list, and the heap its
-// items for assistive technology hold once all are read; a repaint of KeyBox showing ten lines of 16 MiB each; one key
-// of type-ahead in KeyBox, with the million lines and with the ten long ones; and a row's layout, tooltip and repaint
-// for the texts hardest on them, beside letters of the same length.
+// items for assistive technology hold once all are read; a repaint of KeyBox
+// showing ten lines of 16 MiB each; one key of type-ahead in KeyBox, with
+// the million lines and with the ten long ones; and a row's layout, tooltip
+// and repaint for the texts hardest on them, beside letters of the same
+// length.
 
 #include "BenchSupport.h"
 #include "WindowDriving.h"
