@@ -33,12 +33,16 @@ public:
     explicit UnreadableMiddle(std::string_view bytes)
     {
         constexpr std::size_t ends = std::size_t{64} << 10;
+        if (bytes.size() <= 2 * ends) {
+            return;
+        }
         const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
         const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
         const std::uintptr_t first = (start + ends + page - 1) / page * page;
         const std::uintptr_t last = (start + bytes.size() - ends) / page * page;
-        if (bytes.size() > 2 * ends && last > first) {
-            pages_ = reinterpret_cast<void*>(first);
+        if (last > first) {
+            // The bytes are the list's, which it writes and frees as its own.
+            pages_ = const_cast<char*>(bytes.data()) + (first - start);
             size_ = last - first;
             QVERIFY(::mprotect(pages_, size_, PROT_NONE) == 0);
         }
@@ -53,7 +57,7 @@ public:
     }
 
 private:
-    void* pages_ = nullptr;
+    char* pages_ = nullptr;
     std::size_t size_ = 0;
 };
 
@@ -325,6 +329,7 @@ private slots:
         constexpr std::size_t size = std::size_t{4} << 20;
         checker.reset();
         std::vector<QString> names;
+        names.reserve(lines);
         for (int n = 0; n < lines; ++n) {
             const std::string text = std::string(size, 'x') + char('a' + n);
             form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(text));
@@ -334,11 +339,13 @@ private slots:
         }
         QCoreApplication::processEvents();
         std::vector<std::unique_ptr<UnreadableMiddle>> unreadable;
+        unreadable.reserve(lines);
         for (int row = 0; row < lines; ++row) {
             unreadable.push_back(std::make_unique<UnreadableMiddle>(form->KeyBox->Items().line(row)));
         }
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
         std::vector<QAccessibleInterface*> held;
+        held.reserve(lines);
         for (int row = 0; row < lines; ++row) {
             held.push_back(list->child(row));
             QVERIFY(held.back() != nullptr);
