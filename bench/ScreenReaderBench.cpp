@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -60,10 +61,12 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Not a number if any sample is not.
 double Median(std::vector<double> samples)
 {
-    if (samples.empty()) {
-        return -1;
+    if (samples.empty() ||
+        std::any_of(samples.begin(), samples.end(), [](double sample) { return std::isnan(sample); })) {
+        return std::nan("");
     }
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
@@ -125,21 +128,23 @@ private:
 
 // Has the listening client deal with all the window has told so far: the
 // window's name changed is told after it, and the client says when it has
-// dealt with that. Gives that time, or -1 if it never said.
+// dealt with that. Gives that time, not a number if it never said.
 double ListenerDone(QWidget& window, Client& listener)
 {
     QAccessibleEvent named(&window, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
     std::istringstream marker(listener.Next("marker "));
     std::string word;
-    double done = -1;
+    double done = std::nan("");
     marker >> word >> done;
     return done;
 }
 
+// Seconds from the click to the list painted, and to the listening client
+// done, if one listens.
 struct GetCodeTimes {
-    double handled;  // the click to the list painted
-    double heard;    // the click to the listening client done, if one listens
+    double handled;
+    double heard;
 };
 
 // Types the text into Edit1 and clicks Get Code, as a person would. What
@@ -158,21 +163,16 @@ GetCodeTimes GetCode(TForm1& form, const QString& text, Client* listener)
     if (!bench::WaitForRepaint(paints, before)) {
         std::fprintf(stderr, "the list was not repainted\n");
     }
-    GetCodeTimes times{Now() - clicked, -1};
+    GetCodeTimes times{Now() - clicked, std::nan("")};
     if (listener != nullptr) {
         times.heard = ListenerDone(form, *listener) - clicked;
     }
     return times;
 }
 
-struct GetCodeFigures {
-    double handled;
-    double heard;
-};
-
 // Get Code in rounds, for a text that sorts first and one that sorts last
 // in turn; the medians of each.
-std::map<std::string, GetCodeFigures> GetCodes(TForm1& form, Client* listener)
+std::map<std::string, GetCodeTimes> GetCodes(TForm1& form, Client* listener)
 {
     const std::vector<std::string> names = bench::Names(rounds, 6);
     std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> samples;
@@ -183,7 +183,7 @@ std::map<std::string, GetCodeFigures> GetCodes(TForm1& form, Client* listener)
             samples[where].second.push_back(times.heard);
         }
     }
-    std::map<std::string, GetCodeFigures> figures;
+    std::map<std::string, GetCodeTimes> figures;
     for (const auto& [where, times] : samples) {
         figures[where] = {Median(times.first), Median(times.second)};
     }
@@ -191,7 +191,7 @@ std::map<std::string, GetCodeFigures> GetCodes(TForm1& form, Client* listener)
 }
 
 // Get Code of lines of 16 MiB into the list of them.
-GetCodeFigures GetLongCodes(TForm1& form, Client* listener)
+GetCodeTimes GetLongCodes(TForm1& form, Client* listener)
 {
     std::vector<double> handled;
     std::vector<double> heard;
@@ -283,8 +283,8 @@ int main(int argc, char** argv)
 
     std::printf("Get Code, no client listening\n");
     std::fflush(stdout);
-    const std::map<std::string, GetCodeFigures> alone = GetCodes(big, nullptr);
-    const GetCodeFigures longAlone = GetLongCodes(longLines, nullptr);
+    const std::map<std::string, GetCodeTimes> alone = GetCodes(big, nullptr);
+    const GetCodeTimes longAlone = GetLongCodes(longLines, nullptr);
 
     std::printf("Get Code, a client listening\n");
     std::fflush(stdout);
@@ -293,8 +293,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the listening client did not start\n");
         return 1;
     }
-    const std::map<std::string, GetCodeFigures> heard = GetCodes(big, &listener);
-    const GetCodeFigures longHeard = GetLongCodes(longLines, &listener);
+    const std::map<std::string, GetCodeTimes> heard = GetCodes(big, &listener);
+    const GetCodeTimes longHeard = GetLongCodes(longLines, &listener);
 
     // As the bridge's GetChildren asks for them.
     std::printf("Get Code, a client listening that has read every line\n");
@@ -303,35 +303,32 @@ int main(int argc, char** argv)
     for (int row = 0, count = bigList->childCount(); row < count; ++row) {
         bigList->child(row);
     }
-    const std::map<std::string, GetCodeFigures> readAll = GetCodes(big, &listener);
+    const std::map<std::string, GetCodeTimes> readAll = GetCodes(big, &listener);
 
     bench::RatioTable table;
     const std::vector<std::string> requests = {"GetChildAtIndex", "GetState", "GetIndexInParent",
                                                "GetExtents",      "GetName",  "GetRole"};
+    // Not a number where the client gave none, which no limit lets pass.
+    const auto median = [&rows](const char* window, const std::string& request) {
+        const auto found = rows.milliseconds.find({window, request});
+        return found != rows.milliseconds.end() ? found->second.first : std::nan("");
+    };
     for (const std::string& request : requests) {
-        const double longMs = rows.milliseconds.count({longWindow, request}) != 0
-                                  ? rows.milliseconds.at({longWindow, request}).first
-                                  : -1;
-        const double shortMs = rows.milliseconds.count({shortWindow, request}) != 0
-                                   ? rows.milliseconds.at({shortWindow, request}).first
-                                   : -1;
-        const double stockMs = rows.milliseconds.count({stockWindow, request}) != 0
-                                   ? rows.milliseconds.at({stockWindow, request}).first
-                                   : -1;
+        const double longMs = median(longWindow, request);
         char figures[96];
-        std::snprintf(figures, sizeof figures, "%.3f ms; short %.3f, stock %.3f", longMs, shortMs, stockMs);
+        std::snprintf(figures, sizeof figures, "%.3f ms; short %.3f, stock %.3f", longMs, median(shortWindow, request),
+                      median(stockWindow, request));
         table.Note(request + " of a row of ten 16 MiB lines", figures);
         table.AtMost("  the same, ms (within 1 ms)", longMs, 1.0);
     }
-    if (rows.held.count(longWindow) != 0) {
-        const auto [standing, count] = rows.held.at(longWindow);
-        table.AtLeast("Rows of 16 MiB held that stand for their lines, of all", double(standing) / count, 1.0);
-    }
+    const auto held = rows.held.find(longWindow);
+    table.AtLeast("Rows of 16 MiB held that stand for their lines, of all",
+                  held != rows.held.end() ? double(held->second.first) / held->second.second : std::nan(""), 1.0);
     table.Note("Get Code, 1M lines, no client listening",
                Milliseconds(alone.at("first").handled) + ", last " + Milliseconds(alone.at("last").handled));
     for (const char* where : {"first", "last"}) {
-        const GetCodeFigures& before = heard.at(where);
-        const GetCodeFigures& after = readAll.at(where);
+        const GetCodeTimes& before = heard.at(where);
+        const GetCodeTimes& after = readAll.at(where);
         table.Note(std::string("Get Code, 1M lines, line sorting ") + where + ", a client listening",
                    Milliseconds(before.handled) + ", client done " + Milliseconds(before.heard));
         table.AtMost("  the same / no client listening", before.handled / alone.at(where).handled, 2.0);
