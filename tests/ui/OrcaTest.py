@@ -371,8 +371,8 @@ def main():
     status = run_within(WHOLE_SECONDS, started, home, lambda: run(program, env, started, home, orca),
                         closing=orca.close)
     if status == 0:
-        print("PASS: Orca spoke the window, each new code line once, the controls, the menu's entry and not the window, "
-              "the lines, the copy, "
+        print("PASS: Orca spoke the window, each new code line once, the controls, the menu's entry and not the "
+              "window, the lines, the copy, "
               "All Caps' states, the emptied list once each Clear and the edit box's whole text")
     return status
 

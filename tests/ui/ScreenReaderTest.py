@@ -10,11 +10,12 @@ active, arrows through the list while listening to the events a screen
 reader speaks from, selects a line through AT-SPI, reads the lines back,
 pastes a line holding NUL and adds lines above the others while a caching
 client reads every line, clears the list, holds the rows of lines of 3 MiB
-while asking for the others, gives lines with marks and a long line, puts line breaks into the edit box through AT-SPI, and
-reads the save dialog's name field; then hears who tells of a line added
-and of the list emptied, reads the ends of long lines outside the BMP, which
-lines say they show and which has the focus, and the edit box's text
-between offsets; the program must not warn of stale objects meanwhile.
+while asking for the others, gives lines with marks and a long line, puts
+line breaks into the edit box through AT-SPI, and reads the save dialog's
+name field; then hears who tells of a line added and of the list emptied,
+reads the ends of long lines outside the BMP, which lines say they show and
+which has the focus, and the edit box's text between offsets; the program
+must not warn of stale objects meanwhile.
 Every step waits for what it needs (the clipboard handing over the text,
 the keyboard in a dialog, an answer), never for a time. Everything it
 started is ended on every path.
@@ -417,8 +418,8 @@ def items_of_huge_lines(listener, listbox, clear, keys, env):
         paste(text, env)
         keys("ctrl+a", "ctrl+v", "Return")()
         listener.wait_until(f"{count} lines of 3 MiB", lambda: listbox.childCount == count)
-    given = ["x" * 64 + "\u2026" + "x" * 63 + text[-1:].decode() + f" [{size + 1} characters]" + code_line(text)[size + 1:]
-             for text in texts]
+    given = ["x" * 64 + "\u2026" + "x" * 63 + text[-1:].decode() + f" [{size + 1} characters]"
+             + code_line(text)[size + 1:] for text in texts]
     held = [listbox.getChildAtIndex(index) for index in range(len(texts))]
 
     def held_now():
@@ -792,9 +793,9 @@ def main():
     if status == 0 and german:
         print("PASS: the controls' names and the announcement of Clear in German, the captions as they are")
     elif status == 0:
-        print("PASS: the window, its controls, typed lines, the line entered copied, the menu from the keyboard with "
-              "the window active, arrowing, selection through AT-SPI, a line with NUL and lines above the others read by "
-              "a caching client, Clear, rows of 3 MiB lines held, lines with marks and a long line as given, "
+        print("PASS: the window, its controls, typed lines, the line entered copied, the menu from the keyboard "
+              "with the window active, arrowing, selection through AT-SPI, a line with NUL and lines above the others "
+              "read by a caching client, Clear, rows of 3 MiB lines held, lines with marks and a long line as given, "
               "line breaks through AT-SPI kept out, the save dialog's name field read whole, announcements told by the "
               "focused control, long lines outside the BMP given as their ends, the lines showing and focused, and the "
               "edit box's text between offsets, with no stale object")
