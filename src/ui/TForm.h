@@ -13,10 +13,10 @@ namespace ui {
 // The base of the program's forms: a window to assistive technology, which
 // stays the active window while one of its menus is open, as it does on the
 // screen. It emits activated() once, when it first becomes the active
-// window, and then gives the focus to its first control in tab order. Its controls keep their
-// stored places in the form's layout direction: from the left edge left to
-// right, and mirrored, from the right edge, right to left, as a desktop in
-// Hebrew or Arabic lays a window out.
+// window, and then gives the focus to its first control in tab order. Its
+// controls keep their stored places in the form's layout direction: from the
+// left edge left to right, and mirrored, from the right edge, right to left,
+// as a desktop in Hebrew or Arabic lays a window out.
 class TForm : public QWidget {
     Q_OBJECT
 
