@@ -37,11 +37,21 @@ qsizetype unitsOfLast(QStringView text, qsizetype count)
 
 }  // namespace
 
+qsizetype textCharacters(std::string_view line)
+{
+    const std::string_view text = hashcodes::SplitCodeLine(line).text;
+    return static_cast<qsizetype>(
+        std::count_if(text.begin(), text.end(), [](char byte) { return !isUtf8Continuation(byte); }));
+}
+
 QString accessibleLine(std::string_view line)
 {
+    return accessibleLine(line, textCharacters(line));
+}
+
+QString accessibleLine(std::string_view line, qsizetype characters)
+{
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
-    const auto characters = static_cast<qsizetype>(
-        std::count_if(parts.text.begin(), parts.text.end(), [](char byte) { return !isUtf8Continuation(byte); }));
     QString given;
     if (characters <= 2 * accessibleEnds) {
         appendBracketingMarks(given, fromBytes(parts.text));

@@ -341,8 +341,11 @@ private slots:
         AddLines(lines);
         QGuiApplication::clipboard()->setText("untouched");
         EnterList();
-        // Entering puts the cursor on the top line, not yet selected.
+        // Entering puts the cursor on the top line and selects it; with the
+        // selection cleared, a navigation key selects again.
         QCOMPARE(form->KeyBox->currentIndex().row(), 0);
+        QCOMPARE(SelectedRow(), 0);
+        form->KeyBox->selectionModel()->clearSelection();
         QCOMPARE(SelectedRow(), -1);
         QTest::keyClick(form->KeyBox, Qt::Key(key));
         QCOMPARE(SelectedRow(), row);
