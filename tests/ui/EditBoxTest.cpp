@@ -308,16 +308,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, opens);
         form->Edit1->setText("text");
-        bool opened = false;
-        QTimer::singleShot(50, [&opened] {
-            if (QWidget* menu = QApplication::activePopupWidget()) {
-                opened = true;
-                menu->close();
-            }
-        });
-        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(100);
-        QCOMPARE(opened, opens);
+        QCOMPARE(KeyOpensAMenu(*form, Qt::Key(key), Qt::KeyboardModifiers(modifiers)), opens);
         QCOMPARE(form->Edit1->text(), QString("text"));
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
     }

@@ -22,18 +22,9 @@ private:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<QAbstractItemModelTester> checker;
 
-    void AddLines(std::initializer_list<const char*> texts)
-    {
-        for (const char* text : texts) {
-            form->Edit1->setText(text);
-            QTest::keyClick(form->Edit1, Qt::Key_Return);
-        }
-    }
+    void AddLines(std::initializer_list<const char*> texts) { EnterTexts(*form, texts); }
 
-    QPoint CentreOfRow(int row) const
-    {
-        return form->KeyBox->visualRect(form->KeyBox->model()->index(row, 0)).center();
-    }
+    QPoint CentreOfRow(int row) const { return ::CentreOfRow(*form, row); }
 
     void RightClickRow(int row)
     {

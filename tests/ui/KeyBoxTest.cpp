@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -453,16 +452,7 @@ private slots:
         QFETCH(bool, opens);
         AddLines(2);
         EnterList();
-        bool opened = false;
-        QTimer::singleShot(50, [&opened] {
-            if (QWidget* menu = QApplication::activePopupWidget()) {
-                opened = true;
-                menu->close();
-            }
-        });
-        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(100);
-        QCOMPARE(opened, opens);
+        QCOMPARE(KeyOpensAMenu(*form, Qt::Key(key), Qt::KeyboardModifiers(modifiers)), opens);
         QCOMPARE(QApplication::focusWidget(), form->KeyBox);
     }
 

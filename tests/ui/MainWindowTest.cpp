@@ -122,6 +122,28 @@ QList<CaptionPlace> CaptionsFound(const QCheckBox* box, const QImage& drawn, QRg
     return found;
 }
 
+// The application in a style and a layout direction while it lives, and in
+// its usual style, left to right, afterwards.
+class StyleScope {
+public:
+    StyleScope(QStyle* style, Qt::LayoutDirection direction) : usual_(QApplication::style()->name())
+    {
+        QApplication::setStyle(style);
+        QApplication::setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+    }
+    StyleScope(const StyleScope&) = delete;
+    StyleScope& operator=(const StyleScope&) = delete;
+    ~StyleScope()
+    {
+        QApplication::setStyle(usual_);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+private:
+    QString usual_;
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -599,16 +621,9 @@ private slots:
     {
         QFETCH(QString, style);
         QFETCH(Qt::LayoutDirection, direction);
-        const QString usual = QApplication::style()->name();
         QStyle* theStyle = QStyleFactory::create(style);
         QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
-        QApplication::setStyle(theStyle);
-        QApplication::setLayoutDirection(direction);
-        const auto restore = qScopeGuard([usual] {
-            QApplication::setStyle(usual);
-            QApplication::setLayoutDirection(Qt::LeftToRight);
-        });
-        QCoreApplication::processEvents();
+        const StyleScope inStyle(theStyle, direction);
         QCheckBox* box = form->CheckBox1;
         // What the check box draws, and the window as it shows, Clear over
         // the check box's end.
@@ -647,16 +662,9 @@ private slots:
         // centred on the line the caption is centred on.
         QFETCH(QString, style);
         QFETCH(Qt::LayoutDirection, direction);
-        const QString usual = QApplication::style()->name();
         QStyle* theStyle = QStyleFactory::create(style);
         QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
-        QApplication::setStyle(theStyle);
-        QApplication::setLayoutDirection(direction);
-        const auto restore = qScopeGuard([usual] {
-            QApplication::setStyle(usual);
-            QApplication::setLayoutDirection(Qt::LeftToRight);
-        });
-        QCoreApplication::processEvents();
+        const StyleScope inStyle(theStyle, direction);
         QCheckBox* box = form->CheckBox1;
         const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb background = MostCommon(drawn);
@@ -693,16 +701,9 @@ private slots:
         // pixels or more before Clear, which lies above the check box's end.
         QFETCH(QString, style);
         QFETCH(Qt::LayoutDirection, direction);
-        const QString usual = QApplication::style()->name();
         QStyle* theStyle = QStyleFactory::create(style);
         QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
-        QApplication::setStyle(theStyle);
-        QApplication::setLayoutDirection(direction);
-        const auto restore = qScopeGuard([usual] {
-            QApplication::setStyle(usual);
-            QApplication::setLayoutDirection(Qt::LeftToRight);
-        });
-        QCoreApplication::processEvents();
+        const StyleScope inStyle(theStyle, direction);
         QCheckBox* box = form->CheckBox1;
         const QImage unfocused = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // From the keyboard: some styles frame the focus only then (Fusion).
