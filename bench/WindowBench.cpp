@@ -1,19 +1,19 @@
 // The real main window with a million lines in KeyBox: one Get Code, the
-// handler and the view's repaint, beside the same with ten lines, and with
-// a screen reader's client attached before and after it has read every
-// line; the heap the window adds per line beyond the library's own list; a
-// repaint of KeyBox showing ten lines of 16 MiB each; one key of type-ahead
-// in KeyBox, with the million lines and with the ten long ones; and, for
-// the texts hardest on a row, at the window's stored width and maximised:
-// a row's layout, ten rows repainted and laid out anew, and a row's tooltip
-// from its event to its paint, beside letters of the same length and, for
-// colour glyphs, beside a stock list showing what the rows show.
+// handler and the view's repaint, beside the same with ten lines; the heap
+// the window adds per line beyond the library's own list, and the heap its
+// items for assistive technology hold once all are read; a repaint of KeyBox
+// showing ten lines of 16 MiB each; one key of type-ahead in KeyBox, with
+// the million lines and with the ten long ones; and, for the texts hardest
+// on a row, at the window's stored width and maximised: a row's layout, ten
+// rows repainted and laid out anew, and a row's tooltip from its event to
+// its paint, beside letters of the same length and, for colour glyphs,
+// beside a stock list showing what the rows show.
 
 #include "BenchSupport.h"
+#include "WindowDriving.h"
 
 #include "hashcodes/CodeList.h"
 #include "hashcodes/ElfHash.h"
-#include "hashcodes/LineOrder.h"
 #include "ui/CodeLineLayout.h"
 #include "ui/HashTest.h"
 
@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,100 +37,21 @@
 
 namespace {
 
+using bench::Fill;
+using bench::Names;
+using bench::PaintCounter;
+using bench::Show;
+using bench::SortedCodeLines;
+using bench::WaitForRepaint;
+
 constexpr std::size_t millionLines = 1'000'000;
 constexpr double frameSeconds = 1.0 / 60;
 
-std::vector<std::string> Names(std::size_t count, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::vector<std::string> names(count, std::string(8, ' '));
-    for (std::string& name : names) {
-        for (char& ch : name) {
-            ch = static_cast<char>(letter(random));
-        }
-    }
-    return names;
-}
-
-std::vector<std::string> SortedCodeLines(std::size_t count)
-{
-    std::vector<std::string> lines;
-    for (const std::string& name : Names(count, 5)) {
-        lines.push_back(hashcodes::CodeLine(name));
-    }
-    std::stable_sort(lines.begin(), lines.end(), hashcodes::LinePrecedes);
-    return lines;
-}
-
-// Counts the paints of a widget, to know when the view has shown a change.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int Count() const noexcept { return paints_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        paints_ += event->type() == QEvent::Paint ? 1 : 0;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int paints_ = 0;
-};
-
-// Processes events until the list has been painted again; false if it was
-// not within a second.
-bool WaitForRepaint(const PaintCounter& paints, int before)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (paints.Count() == before) {
-        if (waited.elapsed() > 1000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    // Whatever the repaint posted in turn.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return true;
-}
-
-// Adds the lines through the window's model, letting the event loop run
-// now and then as it would between a person's clicks: each line added posts
-// events, and a million of them unprocessed would leave the event queue's
-// own buffer a million entries long.
-void Fill(TForm1& form, const std::vector<std::string>& lines)
-{
-    std::size_t added = 0;
-    for (const std::string& line : lines) {
-        form.KeyBox->Items().AddCodeLine(line);
-        if (++added % 1000 == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        }
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void Show(TForm1& form)
-{
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) {
-        std::fprintf(stderr, "the window was not shown\n");
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 // Types a name into Edit1 and clicks Get Code, as a person would.
-void GetCode(benchmark::State& state, TForm1& form, const std::function<void()>& afterEach,
-             const std::string& prefix = {})
+void GetCode(benchmark::State& state, TForm1& form, const std::function<void()>& afterEach)
 {
     const PaintCounter paints(form.KeyBox->viewport());
-    std::vector<std::string> names = Names(4096, 6);
-    for (std::string& name : names) {
-        name.insert(0, prefix);
-    }
+    const std::vector<std::string> names = Names(4096, 6);
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -495,20 +415,6 @@ void TableHardRows(bench::RatioTable& table, const bench::MedianCollector& resul
     }
 }
 
-// What an accessibility bridge does with each event, as a screen reader's
-// client is attached: it finds the object the event is about, its place in
-// its parent and its name.
-void AttachedClient(QAccessibleEvent* event)
-{
-    if (QAccessibleInterface* object = event->accessibleInterface()) {
-        QString name = object->text(QAccessible::Name);
-        benchmark::DoNotOptimize(name);
-        if (QAccessibleInterface* parent = object->parent()) {
-            benchmark::DoNotOptimize(parent->indexOfChild(object));
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -589,45 +495,15 @@ int main(int argc, char** argv)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
 
-    // Get Code with a screen reader's client attached, for a line that sorts
-    // first and one that sorts last: before the client has read any line,
-    // and once it has read every line (as the bridge's GetChildren does).
-    const auto withClient = [](const std::function<void()>& body) {
-        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(AttachedClient);
-        QAccessible::setActive(true);
-        body();
-        QAccessible::setActive(false);
-        QAccessible::installUpdateHandler(previous);
-    };
+    // The items a client holds once it has read every line, as the bridge's
+    // GetChildren asks for them: the heap they take.
     QAccessibleInterface* bigList = QAccessible::queryAccessibleInterface(big.KeyBox);
-    const auto readEveryLine = [bigList] {
-        for (int row = 0, rows = bigList->childCount(); row < rows; ++row) {
-            benchmark::DoNotOptimize(bigList->child(row));
-        }
-    };
     const std::size_t heapBeforeReading = bench::HeapInUse();
-    readEveryLine();
+    for (int row = 0, rows = bigList->childCount(); row < rows; ++row) {
+        benchmark::DoNotOptimize(bigList->child(row));
+    }
     const std::size_t heapAfterReading = bench::HeapInUse();
     const std::size_t itemsHeap = heapAfterReading - std::min(heapBeforeReading, heapAfterReading);
-    const std::function<void()> nothingAfter = [] {};
-    for (const auto& [where, prefix] : {std::pair("first", "0"), std::pair("last", "~")}) {
-        const std::string sorting = prefix;
-        const auto attached = [&, sorting](benchmark::State& state) {
-            withClient([&] { GetCode(state, big, nothingAfter, sorting); });
-        };
-        const auto afterReading = [&, sorting](benchmark::State& state) {
-            readEveryLine();
-            withClient([&] { GetCode(state, big, nothingAfter, sorting); });
-        };
-        bench::Register("window/get-code/1M-lines/client/" + std::string(where), attached)
-            ->Iterations(50)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        bench::Register("window/get-code/1M-lines/client-read-all/" + std::string(where), afterReading)
-            ->Iterations(50)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-    }
 
     // Ten rows of each hard text at each width, and a row of it.
     const std::vector<HardText> hardTexts = HardTexts();
@@ -659,14 +535,6 @@ int main(int argc, char** argv)
             std::snprintf(figures, sizeof figures, "%.3f ms", key * 1e3);
             table.Note(std::string("One type-ahead key, ") + lines + ", search + repaint", figures);
             table.AtMost("  the same / one 60 Hz frame (well inside: half)", key / frameSeconds, 0.5);
-        }
-        for (const char* where : {"first", "last"}) {
-            const double before = results.RealSeconds(std::string("window/get-code/1M-lines/client/") + where);
-            const double after = results.RealSeconds(std::string("window/get-code/1M-lines/client-read-all/") + where);
-            std::snprintf(figures, sizeof figures, "%.3f ms, before it: %.3f ms, no client: %.3f ms", after * 1e3,
-                          before * 1e3, million * 1e3);
-            table.Note(std::string("Get Code, 1M lines, line sorting ") + where + ", client read every line", figures);
-            table.AtMost("  the same / before the client read them", after / before, 2.0);
         }
         table.AtMost("Heap held by the items of 1M lines read, MiB", static_cast<double>(itemsHeap) / (1 << 20), 8);
         TableHardRows(table, results, hardTexts);

@@ -36,11 +36,6 @@ std::optional<std::size_t> NextLineStartingWith(const CodeList& list, std::strin
     return from >= begin && from < end ? from : begin;
 }
 
-std::size_t FirstPlaceOf(const CodeList& list, std::string_view line)
-{
-    return PartitionPoint(list, 0, list.Count(), [line](std::string_view other) { return LinePrecedes(other, line); });
-}
-
 std::size_t PlaceAfterEqualLines(const CodeList& list, std::string_view line)
 {
     return PartitionPoint(list, 0, list.Count(), [line](std::string_view other) { return !LinePrecedes(line, other); });

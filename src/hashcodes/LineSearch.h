@@ -16,11 +16,6 @@ namespace hashcodes {
 // with the lines' lengths.
 std::optional<std::size_t> NextLineStartingWith(const CodeList& list, std::string_view prefix, std::size_t from);
 
-// Where the line stands in the list: the index of the first line that does
-// not come before it, the first of the lines equal to it if there are any.
-// Found by binary search, as above.
-std::size_t FirstPlaceOf(const CodeList& list, std::string_view line);
-
 // Where a line added to the list goes: after every line equal to it, at the
 // first line that it precedes. Found by binary search, as above.
 std::size_t PlaceAfterEqualLines(const CodeList& list, std::string_view line);

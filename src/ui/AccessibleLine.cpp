@@ -123,7 +123,19 @@ private:
 
 }  // namespace
 
+qsizetype textCharacters(std::string_view line)
+{
+    const std::string_view text = hashcodes::SplitCodeLine(line).text;
+    return static_cast<qsizetype>(
+        std::count_if(text.begin(), text.end(), [](char byte) { return !isUtf8Continuation(byte); }));
+}
+
 QString accessibleLine(std::string_view line)
+{
+    return accessibleLine(line, textCharacters(line));
+}
+
+QString accessibleLine(std::string_view line, qsizetype characters)
 {
     const hashcodes::CodeLineParts parts = hashcodes::SplitCodeLine(line);
     // A character is at most four bytes: these many bytes hold each end's.
@@ -138,10 +150,9 @@ QString accessibleLine(std::string_view line)
         start.fromStart(ends.start);
         Given end(accessibleEnds);
         end.fromEnd(ends.cut ? ends.end : ends.start);
-        const auto characters = static_cast<int>(
-            std::count_if(parts.text.begin(), parts.text.end(), [](char byte) { return !isUtf8Continuation(byte); }));
+        const auto count = static_cast<int>(characters);
         //: The length of a long line, which a screen reader is given only the ends of.
-        const QString length = QCoreApplication::translate("ui::TListBox", "%n characters", "", characters);
+        const QString length = QCoreApplication::translate("ui::TListBox", "%n characters", "", count);
         given = start.text() + ellipsis + end.text() + QStringLiteral(" [") + length + u']';
     }
     given += fromBytes(parts.code);

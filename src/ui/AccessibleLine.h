@@ -17,6 +17,15 @@ namespace ui {
 // is so bounded whatever the line.
 QString accessibleLine(std::string_view line);
 
+// The same for a line whose text's characters are counted already
+// (textCharacters): it reads only the line's ends, however long it is.
+QString accessibleLine(std::string_view line, qsizetype characters);
+
+// How many characters the text of a code line holds (what comes before
+// " = $" and the code): the length accessibleLine gives of a long line. It
+// reads every byte of the text.
+qsizetype textCharacters(std::string_view line);
+
 // How many characters of each end of a long line a screen reader is given.
 constexpr qsizetype accessibleEnds = 64;
 

@@ -6,11 +6,13 @@ namespace ui {
 
 // The check box: the style's box, with the caption after it. A control that
 // lies above the end of the check box (Clear over All Caps, in the stored
-// layout) hides what is drawn there. Where the style's box and spacing would
-// put the end of the caption under it (Adwaita's box is wider than the one the
-// layout was made for), the box is drawn smaller by as much, down to half its
-// size, and the caption starts as much earlier; otherwise the style draws the
-// check box as it does any other.
+// layout) hides what is drawn there. Under one, the caption and its focus
+// frame end two pixels before it, the frame drawn around the caption alone
+// where the style's would reach further; where the style's box and spacing
+// leave too little room for that (Adwaita's box is wider than the one the
+// layout was made for), the caption and the frame come nearer the box, and
+// the box is drawn smaller, down to half its size. Otherwise the style draws
+// the check box as it does any other.
 class TCheckBox : public QCheckBox {
     Q_OBJECT
 

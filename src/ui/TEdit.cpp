@@ -1,5 +1,6 @@
 #include "ui/TEdit.h"
 
+#include "ui/KeyboardMenu.h"
 #include "ui/Translations.h"
 
 #include <QContextMenuEvent>
@@ -73,6 +74,10 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (openMenuForKey(*this, *event)) {
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 
@@ -101,6 +106,9 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
             QObject::disconnect(action, &QAction::triggered, this, nullptr);
             QObject::connect(action, &QAction::triggered, this, [this] { pasteFirstLine(QClipboard::Clipboard); });
         }
+    }
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        startOnFirstEntry(*menu);
     }
     menu->exec(event->globalPos());
 }

@@ -1,8 +1,10 @@
 #include "ui/TForm.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QStyle>
+#include <QWindow>
 
 namespace ui {
 
@@ -23,10 +25,35 @@ bool TForm::event(QEvent* event)
     case QEvent::LayoutDirectionChange:
         placeControls();
         break;
+    case QEvent::WinIdChange:
+        if (QWindow* window = windowHandle()) {
+            window->installEventFilter(this);
+        }
+        break;
     default:
         break;
     }
     return handled;
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The toolkit tells assistive technology of every focus change of the
+    // form's window as a change of its activation, which a screen reader
+    // speaks as the user coming to the window: the keyboard going to one
+    // of its menus and back is none, and the window stays active meanwhile.
+    // Nothing else is done with these events but for Tab into a window,
+    // which a menu never gives back.
+    if (watched == windowHandle() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) {
+        focusInMenu_ = true;
+        return true;
+    }
+    if (watched == windowHandle() && event->type() == QEvent::FocusIn && focusInMenu_) {
+        focusInMenu_ = false;
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::keepStoredPlaces()

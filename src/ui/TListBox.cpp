@@ -2,6 +2,7 @@
 
 #include "ui/Announcement.h"
 #include "ui/CodeLineDelegate.h"
+#include "ui/KeyboardMenu.h"
 #include "ui/TextBytes.h"
 #include "ui/Translations.h"
 
@@ -369,11 +370,7 @@ void TListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // The desktop's other key for the context menu, besides the Menu key.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        const QPoint where = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, where, mapToGlobal(where), event->modifiers());
-        contextMenuEvent(&menu);
+    if (openMenuForKey(*this, *event)) {
         event->accept();
         return;
     }
@@ -397,6 +394,16 @@ void TListBox::focusInEvent(QFocusEvent* event)
     enteringFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     enteringFocus_ = false;
+    // Entered from the keyboard or by assistive technology, the list selects
+    // the line its cursor is on (the top one, the first time) when none is,
+    // so that the line framed and read is the one Ctrl+C and the menu copy.
+    // Back from its menu or from another window it keeps the selection the
+    // user left; a click selects a line of its own.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+        currentIndex().isValid() && !selectionModel()->hasSelection()) {
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     const auto notifyCurrentLine = [this] { notifyFocusedLine(currentIndex()); };
     QMetaObject::invokeMethod(this, notifyCurrentLine, Qt::QueuedConnection);
 }

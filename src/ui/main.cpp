@@ -2,6 +2,7 @@
 #include "ui/Translations.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QString>
 #include <QtGlobal>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +133,35 @@ void StartupMessages::release()
     std::for_each(messages.begin(), messages.end(), passOn);
 }
 
+// Runs a piece of start-up work once the window has painted for the first
+// time, so that it does not hold back what the user sees first: queued from
+// the window's first paint event, it runs once the paint that event starts
+// has gone to the window system. A window minimised before it ever painted
+// (by a window manager's rule) has it run then.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> work) : work_(std::move(work))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool painted = event->type() == QEvent::Paint;
+        const bool minimised =
+            event->type() == QEvent::WindowStateChange && static_cast<QWidget*>(watched)->isMinimized();
+        if (painted || minimised) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, work_, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> work_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -142,17 +174,14 @@ int main(int argc, char* argv[])
     // the program (Wayland) rather than the window's class.
     QGuiApplication::setDesktopFileName(desktopId.toString());
     TForm1 Form1;
-    Form1.show();
     // Where a window carries its own icon (X11): the icon theme's by the
     // desktop id, else the one built in. Finding it in the theme reads the
-    // theme's index and folders, some 25 ms for hicolor's hundreds, so it is
-    // done once the loop runs, after the window is shown.
-    QMetaObject::invokeMethod(
-        &application,
-        [] {
-            QApplication::setWindowIcon(
-                QIcon::fromTheme(desktopId.toString(), QIcon(QStringLiteral(":/tavrenne/%1.svg").arg(desktopId))));
-        },
-        Qt::QueuedConnection);
+    // theme's index and its folders, hundreds for hicolor, so it is done once
+    // the window has painted.
+    const AfterFirstPaint setIcon(Form1, [] {
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(desktopId.toString(), QIcon(QStringLiteral(":/tavrenne/%1.svg").arg(desktopId))));
+    });
+    Form1.show();
     return QApplication::exec();
 }

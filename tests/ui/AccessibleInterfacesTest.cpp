@@ -1,6 +1,7 @@
 // What assistive technology is given of the window's controls, asked in the
 // program's own process: each control's role and name, the edit box's text,
-// and the list's items, each following its line, and its table.
+// and the list's items, each following its line, read only at its ends, and
+// its table.
 
 #include "ui/HashTest.h"
 
@@ -14,10 +15,51 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+// Makes the whole pages inside the bytes, but for a few KiB at each end,
+// unreadable for as long as it lives: whatever reads them then ends the
+// program with SIGSEGV.
+class UnreadableMiddle {
+public:
+    explicit UnreadableMiddle(std::string_view bytes)
+    {
+        constexpr std::size_t ends = std::size_t{64} << 10;
+        if (bytes.size() <= 2 * ends) {
+            return;
+        }
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::uintptr_t first = (start + ends + page - 1) / page * page;
+        const std::uintptr_t last = (start + bytes.size() - ends) / page * page;
+        if (last > first) {
+            // The bytes are the list's, which it writes and frees as its own.
+            pages_ = const_cast<char*>(bytes.data()) + (first - start);
+            size_ = last - first;
+            QVERIFY(::mprotect(pages_, size_, PROT_NONE) == 0);
+        }
+    }
+    UnreadableMiddle(const UnreadableMiddle&) = delete;
+    UnreadableMiddle& operator=(const UnreadableMiddle&) = delete;
+    ~UnreadableMiddle()
+    {
+        if (pages_ != nullptr) {
+            ::mprotect(pages_, size_, PROT_READ | PROT_WRITE);
+        }
+    }
+
+private:
+    char* pages_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 class AccessibleInterfacesTest : public QObject {
     Q_OBJECT
@@ -26,18 +68,9 @@ private:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<QAbstractItemModelTester> checker;
 
-    void AddLines(std::initializer_list<const char*> texts)
-    {
-        for (const char* text : texts) {
-            form->Edit1->setText(text);
-            QTest::keyClick(form->Edit1, Qt::Key_Return);
-        }
-    }
+    void AddLines(std::initializer_list<const char*> texts) { EnterTexts(*form, texts); }
 
-    QPoint CentreOfRow(int row) const
-    {
-        return form->KeyBox->visualRect(form->KeyBox->model()->index(row, 0)).center();
-    }
+    QPoint CentreOfRow(int row) const { return ::CentreOfRow(*form, row); }
 
 private slots:
     void init()
@@ -276,39 +309,53 @@ private slots:
         QVERIFY(QAccessible::accessibleInterface(readOnce) == nullptr);
     }
 
-    void endedItemsGiveBackWhatTheirLinesTook()
+    void itemsOfHugeLinesStandForThemAndReadOnlyTheirEnds()
     {
-        // Lines of a megabyte: the items standing hold a few megabytes of
-        // lines at most, and as the oldest end, the items read last stand,
-        // each time the list is read through.
-        constexpr int lines = 24;
-        constexpr std::size_t size = std::size_t{1} << 20;
+        // Lines of 4 MiB that differ in their last byte: the items a client
+        // holds stand for their lines whatever else it asks, and follow
+        // them as a line is added above; nothing it asks reads more of a
+        // line than its ends, which a line of any length shares with a
+        // short one. The middle of each line is made unreadable meanwhile.
+        constexpr int lines = 10;
+        constexpr std::size_t size = std::size_t{4} << 20;
         checker.reset();
+        std::vector<QString> names;
+        names.reserve(lines);
         for (int n = 0; n < lines; ++n) {
-            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(std::to_string(10 + n) + std::string(size, 'x')));
+            const std::string text = std::string(size, 'x') + char('a' + n);
+            form->KeyBox->Items().AddCodeLine(hashcodes::CodeLine(text));
+            names.push_back(QString(64, u'x') + QChar(u'\u2026') + QString(63, u'x') + QChar(u'a' + n) +
+                            QString(" [%1 characters]").arg(size + 1) +
+                            QString::fromLatin1(hashcodes::SplitCodeLine(hashcodes::CodeLine(text)).code));
+        }
+        QCoreApplication::processEvents();
+        std::vector<std::unique_ptr<UnreadableMiddle>> unreadable;
+        unreadable.reserve(lines);
+        for (int row = 0; row < lines; ++row) {
+            unreadable.push_back(std::make_unique<UnreadableMiddle>(form->KeyBox->Items().line(row)));
         }
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->KeyBox);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<QAccessible::Id> ids;
-            ids.reserve(lines);
-            for (int row = 0; row < lines; ++row) {
-                ids.push_back(QAccessible::uniqueId(list->child(row)));
-            }
-            std::vector<int> standing;
-            for (int row = 0; row < lines; ++row) {
-                if (QAccessible::accessibleInterface(ids[std::size_t(row)]) != nullptr) {
-                    standing.push_back(row);
-                }
-            }
-            const QString context = QString("pass %1: %2 items stand, from line %3")
-                                        .arg(pass)
-                                        .arg(standing.size())
-                                        .arg(standing.empty() ? -1 : standing.front());
-            // The last ones read, four megabytes at least and eight at most.
-            QVERIFY2(standing.size() >= 4 && standing.size() <= 8, qPrintable(context));
-            QVERIFY2(standing.back() == lines - 1 && standing.front() == lines - int(standing.size()),
-                     qPrintable(context));
+        std::vector<QAccessibleInterface*> held;
+        held.reserve(lines);
+        for (int row = 0; row < lines; ++row) {
+            held.push_back(list->child(row));
+            QVERIFY(held.back() != nullptr);
+            QCOMPARE(held.back()->text(QAccessible::Name), names[std::size_t(row)]);
         }
+        AddLines({"0"});
+        for (int row = 0; row < lines; ++row) {
+            QAccessibleInterface* item = held[std::size_t(row)];
+            QVERIFY(QAccessible::accessibleInterface(QAccessible::uniqueId(item)) == item);
+            QVERIFY(item->isValid());
+            QCOMPARE(item->text(QAccessible::Name), names[std::size_t(row)]);
+            QCOMPARE(list->indexOfChild(item), row + 1);
+            QCOMPARE(item->tableCellInterface()->rowIndex(), row + 1);
+            QCOMPARE(list->child(row + 1), item);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QVERIFY(!item->state().selected);
+            QVERIFY(item->rect().isValid());
+        }
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QString("0 = $00000030"));
     }
 
     void aLineHoldingNulIsNamedWithItsMarkAndCopiedAsItIs()

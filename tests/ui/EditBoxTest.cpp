@@ -14,9 +14,11 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -42,6 +44,15 @@ void PasteFromMenu(QLineEdit* edit, const QString& text)
     OnMenu("&Paste", &usable);
     QContextMenuEvent event(QContextMenuEvent::Mouse, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
     QApplication::sendEvent(edit, &event);
+    QVERIFY(usable);
+}
+
+void PasteFromKeyboardMenu(QLineEdit* edit, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    bool usable = false;
+    OnMenu("&Paste", &usable);
+    QTest::keyClick(edit->window()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(usable);
 }
 
@@ -120,11 +131,12 @@ private slots:
             const char* name;
             PasteWay way;
         } ways[] = {
-            {"Ctrl+V", ctrlV},                        // the desktop's paste key
-            {"Shift+Insert", shiftInsert},            // its other one
-            {"context menu", PasteFromMenu},          // Paste in the edit box's menu
-            {"drop", Drop},                           // dragged in from another program
-            {"input method", CommitFromInputMethod},  // what clipboard managers paste with
+            {"Ctrl+V", ctrlV},                         // the desktop's paste key
+            {"Shift+Insert", shiftInsert},             // its other one
+            {"context menu", PasteFromMenu},           // Paste in the edit box's menu
+            {"keyboard menu", PasteFromKeyboardMenu},  // the same menu opened by Shift+F10
+            {"drop", Drop},                            // dragged in from another program
+            {"input method", CommitFromInputMethod},   // what clipboard managers paste with
         };
         for (const auto& way : ways) {
             const QByteArray name(way.name);
@@ -233,6 +245,72 @@ private slots:
         QCOMPARE(form->Edit1->cursorPosition(), stock.cursorPosition());
         QCOMPARE(form->Edit1->selectedText(), stock.selectedText());
         QCOMPARE(form->Edit1->isUndoAvailable(), stock.isUndoAvailable());
+    }
+
+    void theKeyboardOpensTheMenuAtTheCursorOnItsFirstEntry_data()
+    {
+        QTest::addColumn<bool>("menuKey");
+        QTest::newRow("the Menu key") << true;
+        QTest::newRow("Shift+F10") << false;
+    }
+
+    void theKeyboardOpensTheMenuAtTheCursorOnItsFirstEntry()
+    {
+        // As the list's menu opens from the keyboard: where the text cursor
+        // is, on the first entry that can be taken (Undo and Redo have
+        // nothing to do), which Enter takes.
+        QFETCH(bool, menuKey);
+        QLineEdit* edit = form->Edit1;
+        edit->setText("abc def");
+        edit->setSelection(0, 3);
+        QGuiApplication::clipboard()->setText("kept");
+        const QPoint cursor = edit->mapToGlobal(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+        QString active = "no menu";
+        QPoint shownAt;
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                active = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+                shownAt = menu->pos();
+                QTest::keyClick(menu, Qt::Key_Return);
+                menu->close();
+            }
+        });
+        if (menuKey) {
+            // As the toolkit gives the Menu key from the window system.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, edit->mapFromGlobal(cursor), cursor);
+            QApplication::sendEvent(edit, &event);
+        } else {
+            QTest::keyClick(form->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_COMPARE(active.section(QLatin1Char('\t'), 0, 0), QString("Cu&t"));
+        QCOMPARE(shownAt, cursor);
+        QCOMPARE(edit->text(), QString(" def"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("abc"));
+        QCOMPARE(QApplication::focusWidget(), edit);
+    }
+
+    void onlyTheMenusKeysOpenTheMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        // F10 alone is the menu bar's key on desktops.
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+Shift+F10") << int(Qt::Key_F10) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+F9") << int(Qt::Key_F9) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+    }
+
+    void onlyTheMenusKeysOpenTheMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        form->Edit1->setText("text");
+        QCOMPARE(KeyOpensAMenu(*form, Qt::Key(key), Qt::KeyboardModifiers(modifiers)), opens);
+        QCOMPARE(form->Edit1->text(), QString("text"));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
     }
 
     void pastedLinesSaveAsOneLineWithItsOwnCode()

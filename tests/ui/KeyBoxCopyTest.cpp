@@ -22,18 +22,9 @@ private:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<QAbstractItemModelTester> checker;
 
-    void AddLines(std::initializer_list<const char*> texts)
-    {
-        for (const char* text : texts) {
-            form->Edit1->setText(text);
-            QTest::keyClick(form->Edit1, Qt::Key_Return);
-        }
-    }
+    void AddLines(std::initializer_list<const char*> texts) { EnterTexts(*form, texts); }
 
-    QPoint CentreOfRow(int row) const
-    {
-        return form->KeyBox->visualRect(form->KeyBox->model()->index(row, 0)).center();
-    }
+    QPoint CentreOfRow(int row) const { return ::CentreOfRow(*form, row); }
 
     void RightClickRow(int row)
     {
@@ -81,6 +72,36 @@ private slots:
         QApplication::sendEvent(form->KeyBox->viewport(), &event);
         QVERIFY(!usable);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
+    }
+
+    void enteringTheListSelectsItsCurrentLine_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("selects");
+        QTest::newRow("Tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("a shortcut") << int(Qt::ShortcutFocusReason) << true;
+        QTest::newRow("assistive technology") << int(Qt::OtherFocusReason) << true;
+        // Back from the list's menu or another window, as the user left it.
+        QTest::newRow("the menu closed") << int(Qt::PopupFocusReason) << false;
+        QTest::newRow("the window activated") << int(Qt::ActiveWindowFocusReason) << false;
+    }
+
+    void enteringTheListSelectsItsCurrentLine()
+    {
+        // The line framed and read as the list is entered is the one that
+        // Ctrl+C copies, as in the toolkit's own views.
+        QFETCH(int, reason);
+        QFETCH(bool, selects);
+        AddLines({"b", "a", "c"});
+        form->KeyBox->selectionModel()->setCurrentIndex(form->KeyBox->model()->index(1, 0),
+                                                        QItemSelectionModel::NoUpdate);
+        form->KeyBox->setFocus(Qt::FocusReason(reason));
+        QCOMPARE(QApplication::focusWidget(), form->KeyBox);
+        QCOMPARE(form->KeyBox->selectionModel()->isRowSelected(1, {}), selects);
+        QCOMPARE(form->KeyBox->selectionModel()->selectedRows().size(), selects ? 1 : 0);
+        QTest::keyClick(form->KeyBox, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), selects ? QString("b = $00000062") : QString("untouched"));
     }
 
     void contextMenuCopiesTheLineUnderThePointer()

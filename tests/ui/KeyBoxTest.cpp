@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -341,8 +340,11 @@ private slots:
         AddLines(lines);
         QGuiApplication::clipboard()->setText("untouched");
         EnterList();
-        // Entering puts the cursor on the top line, not yet selected.
+        // Entering puts the cursor on the top line and selects it; with the
+        // selection cleared, a navigation key selects again.
         QCOMPARE(form->KeyBox->currentIndex().row(), 0);
+        QCOMPARE(SelectedRow(), 0);
+        form->KeyBox->selectionModel()->clearSelection();
         QCOMPARE(SelectedRow(), -1);
         QTest::keyClick(form->KeyBox, Qt::Key(key));
         QCOMPARE(SelectedRow(), row);
@@ -450,16 +452,7 @@ private slots:
         QFETCH(bool, opens);
         AddLines(2);
         EnterList();
-        bool opened = false;
-        QTimer::singleShot(50, [&opened] {
-            if (QWidget* menu = QApplication::activePopupWidget()) {
-                opened = true;
-                menu->close();
-            }
-        });
-        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(100);
-        QCOMPARE(opened, opens);
+        QCOMPARE(KeyOpensAMenu(*form, Qt::Key(key), Qt::KeyboardModifiers(modifiers)), opens);
         QCOMPARE(QApplication::focusWidget(), form->KeyBox);
     }
 

@@ -21,7 +21,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -81,6 +80,69 @@ QList<QPoint> Found(const QImage& pattern, const QImage& image)
     }
     return found;
 }
+
+// Where the check box's caption is among what it draws: the caption as its
+// style writes it alone, centred in a room as high as the check box, found
+// pixel for pixel. Styles place it right to left either at the right end of
+// its room or at a whole pixel, whose glyphs differ where the caption's width
+// is not whole: it is written either way. Each place found, with the size of
+// the caption's ink, and where its ink stands in that room.
+struct CaptionPlace {
+    QRect ink;
+    int topInRoom;
+};
+
+QList<CaptionPlace> CaptionsFound(const QCheckBox* box, const QImage& drawn, QRgb background)
+{
+    QList<CaptionPlace> found;
+    for (const Qt::LayoutDirection written : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QImage alone(200, box->height(), QImage::Format_RGB32);
+        alone.fill(background);
+        {
+            QPainter painter(&alone);
+            painter.setFont(box->font());
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.direction = written;
+            option.text = box->text();
+            option.rect = QRect(8, 0, 184, box->height());
+            box->style()->drawControl(QStyle::CE_CheckBoxLabel, &option, &painter, box);
+        }
+        const QRect ink = Inked(alone, background);
+        if (ink.isEmpty()) {
+            continue;
+        }
+        for (const QPoint& at : Found(alone.copy(ink), drawn)) {
+            if (std::none_of(found.begin(), found.end(),
+                             [&at](const CaptionPlace& place) { return place.ink.topLeft() == at; })) {
+                found.append({QRect(at, ink.size()), ink.top()});
+            }
+        }
+    }
+    return found;
+}
+
+// The application in a style and a layout direction while it lives, and in
+// its usual style, left to right, afterwards.
+class StyleScope {
+public:
+    StyleScope(QStyle* style, Qt::LayoutDirection direction) : usual_(QApplication::style()->name())
+    {
+        QApplication::setStyle(style);
+        QApplication::setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+    }
+    StyleScope(const StyleScope&) = delete;
+    StyleScope& operator=(const StyleScope&) = delete;
+    ~StyleScope()
+    {
+        QApplication::setStyle(usual_);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+private:
+    QString usual_;
+};
 
 }  // namespace
 
@@ -559,16 +621,9 @@ private slots:
     {
         QFETCH(QString, style);
         QFETCH(Qt::LayoutDirection, direction);
-        const QString usual = QApplication::style()->name();
         QStyle* theStyle = QStyleFactory::create(style);
         QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
-        QApplication::setStyle(theStyle);
-        QApplication::setLayoutDirection(direction);
-        const auto restore = qScopeGuard([usual] {
-            QApplication::setStyle(usual);
-            QApplication::setLayoutDirection(Qt::LeftToRight);
-        });
-        QCoreApplication::processEvents();
+        const StyleScope inStyle(theStyle, direction);
         QCheckBox* box = form->CheckBox1;
         // What the check box draws, and the window as it shows, Clear over
         // the check box's end.
@@ -583,33 +638,10 @@ private slots:
             }
         }
         QVERIFY2(hidden == 0, qPrintable(QString("%1 pixels of the check box lie under another control").arg(hidden)));
-        // The whole caption is among what it draws: the caption as the style
-        // writes it alone, found once. Styles place it right to left either
-        // at the right end of its room or at a whole pixel, whose glyphs
-        // differ where the caption's width is not whole: both are looked for.
-        QSet<int> captionAt;
-        QRect captionInk;
-        for (const Qt::LayoutDirection written : {Qt::LeftToRight, Qt::RightToLeft}) {
-            QImage alone(200, box->height(), QImage::Format_RGB32);
-            alone.fill(background);
-            {
-                QPainter painter(&alone);
-                painter.setFont(box->font());
-                QStyleOptionButton option;
-                option.initFrom(box);
-                option.direction = written;
-                option.text = box->text();
-                option.rect = QRect(8, 0, 184, box->height());
-                box->style()->drawControl(QStyle::CE_CheckBoxLabel, &option, &painter, box);
-            }
-            const QRect ink = Inked(alone, background);
-            QVERIFY(!ink.isEmpty());
-            for (const QPoint& at : Found(alone.copy(ink), drawn)) {
-                captionAt.insert(at.x());
-                captionInk = QRect(at, ink.size());
-            }
-        }
-        QVERIFY2(captionAt.size() == 1, qPrintable(QString("the caption is found %1 times").arg(captionAt.size())));
+        // The whole caption is among what it draws, found once.
+        const QList<CaptionPlace> captions = CaptionsFound(box, drawn, background);
+        QVERIFY2(captions.size() == 1, qPrintable(QString("the caption is found %1 times").arg(captions.size())));
+        const QRect captionInk = captions.front().ink;
         // And so is the box, before the caption in the reading direction.
         const int captionLeft = captionInk.left();
         const int captionRight = captionInk.right() + 1;
@@ -630,48 +662,21 @@ private slots:
         // centred on the line the caption is centred on.
         QFETCH(QString, style);
         QFETCH(Qt::LayoutDirection, direction);
-        const QString usual = QApplication::style()->name();
         QStyle* theStyle = QStyleFactory::create(style);
         QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
-        QApplication::setStyle(theStyle);
-        QApplication::setLayoutDirection(direction);
-        const auto restore = qScopeGuard([usual] {
-            QApplication::setStyle(usual);
-            QApplication::setLayoutDirection(Qt::LeftToRight);
-        });
-        QCoreApplication::processEvents();
+        const StyleScope inStyle(theStyle, direction);
         QCheckBox* box = form->CheckBox1;
         const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb background = MostCommon(drawn);
-        // The caption as the style writes it alone, centred in a room as
-        // high as the check box: found in what it draws, it tells where the
-        // caption's middle line is there. Written either way, as the style
-        // may place it at a whole pixel right to left (see above).
-        QList<QPoint> found;
-        QRect ink;
-        for (const Qt::LayoutDirection written : {Qt::LeftToRight, Qt::RightToLeft}) {
-            QImage alone(200, box->height(), QImage::Format_RGB32);
-            alone.fill(background);
-            {
-                QPainter painter(&alone);
-                painter.setFont(box->font());
-                QStyleOptionButton option;
-                option.initFrom(box);
-                option.direction = written;
-                option.text = box->text();
-                option.rect = QRect(8, 0, 184, box->height());
-                box->style()->drawControl(QStyle::CE_CheckBoxLabel, &option, &painter, box);
-            }
-            const QRect writtenInk = Inked(alone, background);
-            for (const QPoint& at : Found(alone.copy(writtenInk), drawn)) {
-                found.append(at);
-                ink = writtenInk;
-            }
-        }
-        QVERIFY2(found.size() == 1, qPrintable(QString("the caption is found %1 times").arg(found.size())));
-        const double middleLine = box->height() / 2.0 + (found.front().y() - ink.top());
-        const int captionLeft = found.front().x();
-        const int captionRight = captionLeft + ink.width();
+        // The caption, written alone centred in a room as high as the check
+        // box and found in what it draws, tells where the caption's middle
+        // line is there.
+        const QList<CaptionPlace> captions = CaptionsFound(box, drawn, background);
+        QVERIFY2(captions.size() == 1, qPrintable(QString("the caption is found %1 times").arg(captions.size())));
+        const CaptionPlace caption = captions.front();
+        const double middleLine = box->height() / 2.0 + (caption.ink.top() - caption.topInRoom);
+        const int captionLeft = caption.ink.left();
+        const int captionRight = caption.ink.right() + 1;
         const QRect leading = direction == Qt::LeftToRight
                                   ? QRect(0, 0, captionLeft, drawn.height())
                                   : QRect(captionRight, 0, drawn.width() - captionRight, drawn.height());
@@ -684,6 +689,91 @@ private slots:
                                 .arg(boxInk.bottom())
                                 .arg(boxMiddle)
                                 .arg(middleLine)));
+    }
+
+    void theCheckBoxsFocusFrameStandsWholeBeforeClear_data() { theCheckBoxReadsWholeInEveryStyleAndDirection_data(); }
+
+    void theCheckBoxsFocusFrameStandsWholeBeforeClear()
+    {
+        // Read from what the check box draws with the focus and without it:
+        // what the focus changes beside the box is its frame. The window
+        // shows it whole, around the caption without touching it, and two
+        // pixels or more before Clear, which lies above the check box's end.
+        QFETCH(QString, style);
+        QFETCH(Qt::LayoutDirection, direction);
+        QStyle* theStyle = QStyleFactory::create(style);
+        QVERIFY2(theStyle != nullptr, qPrintable("the style " + style + " is not installed"));
+        const StyleScope inStyle(theStyle, direction);
+        QCheckBox* box = form->CheckBox1;
+        const QImage unfocused = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // From the keyboard: some styles frame the focus only then (Fusion).
+        QTest::keyClick(form->Edit1, Qt::Key_Tab);
+        QTest::keyClick(form->Button1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = form->grab(box->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = MostCommon(unfocused);
+        const QList<CaptionPlace> captions = CaptionsFound(box, unfocused, background);
+        QVERIFY2(captions.size() == 1, qPrintable(QString("the caption is found %1 times").arg(captions.size())));
+        const QRect caption = captions.front().ink;
+        // The box, before the caption in the reading direction, which some
+        // styles draw in the focus's colours.
+        const QRect leading = direction == Qt::LeftToRight
+                                  ? QRect(0, 0, caption.left(), box->height())
+                                  : QRect(caption.right() + 1, 0, box->width() - caption.right() - 1, box->height());
+        const QRect boxInk = Inked(unfocused.copy(leading), background).translated(leading.topLeft());
+        QRect frame;
+        int hidden = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != unfocused.pixel(x, y) && !boxInk.contains(x, y)) {
+                    frame |= QRect(x, y, 1, 1);
+                    hidden += shown.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+                }
+            }
+        }
+        QVERIFY2(!frame.isEmpty(), "the focus changes nothing around the caption");
+        const auto framed = [&](const QRect& frameSide) {
+            int count = 0;
+            for (int y = frameSide.top(); y <= frameSide.bottom(); ++y) {
+                for (int x = frameSide.left(); x <= frameSide.right(); ++x) {
+                    count += drawn.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        const QString measured = QString(
+                                     "the frame from x = %1 to %2, y = %3 to %4, the caption's ink from x = %5 to "
+                                     "%6, y = %7 to %8, %9 pixels of the frame hidden")
+                                     .arg(frame.left())
+                                     .arg(frame.right())
+                                     .arg(frame.top())
+                                     .arg(frame.bottom())
+                                     .arg(caption.left())
+                                     .arg(caption.right())
+                                     .arg(caption.top())
+                                     .arg(caption.bottom())
+                                     .arg(hidden);
+        QVERIFY2(hidden == 0, qPrintable(measured));
+        // Whole: a line along each of its sides, dotted or dashed at most
+        // (two pixels in three).
+        const QRect sides[] = {{frame.left(), frame.top(), 1, frame.height()},
+                               {frame.right(), frame.top(), 1, frame.height()},
+                               {frame.left(), frame.top(), frame.width(), 1},
+                               {frame.left(), frame.bottom(), frame.width(), 1}};
+        for (const QRect& side : sides) {
+            QVERIFY2(3 * framed(side) >= side.width() * side.height(), qPrintable(measured));
+        }
+        // Around the caption, a column or more away from its letters.
+        QVERIFY2(frame.left() < caption.left() - 1 && frame.right() > caption.right() + 1 &&
+                     frame.top() < caption.top() && frame.bottom() > caption.bottom(),
+                 qPrintable(measured));
+        // Two pixels or more before Clear.
+        const QRect clear = form->Button2->geometry().translated(-box->pos()).intersected(box->rect());
+        QVERIFY(!clear.isEmpty());
+        const int apart =
+            direction == Qt::LeftToRight ? clear.left() - frame.right() - 1 : frame.left() - clear.right() - 1;
+        QVERIFY2(apart >= 2, qPrintable(measured + QString(", %1 pixels before Clear").arg(apart)));
     }
 
     void storedFontsResolveToFacesThatFit()

@@ -8,10 +8,11 @@ will not start beside another Orca of the same user), and reads what Orca
 speaks from its debug output. Then works the window by keyboard alone, as a
 hand does: types three names with Enter and hears each code line once, the
 focus staying in the edit box; Tabs round the controls and hears their
-names; arrows through the list and hears its lines, and Ctrl+C confirmed;
-toggles All Caps and hears its state; presses Clear twice and hears each
-time, once, that the list is empty; comes back to the edit box and hears
-its whole text. What is checked is what a user must hear (names, lines,
+names; opens the list's menu from the keyboard and hears its entry, not
+the window, and closes it and hears the line again; arrows through the
+list and hears its lines, and Ctrl+C confirmed; toggles All Caps and hears
+its state; presses Clear twice and hears each time, once, that the list
+is empty; comes back to the edit box and hears its whole text. What is checked is what a user must hear (names, lines,
 states), not Orca's sentences, which change between its versions; and
 that the program warns of no stale object while Orca reads it.
 Everything it started is ended on every path.
@@ -34,7 +35,8 @@ import tty
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ScreenReaderTest import (Failure, become_subreaper, check, check_no_stale_objects,  # noqa: E402
-                              private_session, run_within, start_session_bus, start_x_server)
+                              enable_accessibility, private_session, run_within, start_session_bus,
+                              start_x_server)
 
 STEP_SECONDS = 30  # the longest wait for anything Orca is to say
 WHOLE_SECONDS = 150  # the whole run, after which it gives up cleanly
@@ -224,9 +226,7 @@ def run(program, env, started, home, orca):
 
     start_x_server(started, env)
     start_session_bus(started, env)
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    "variant:boolean:true"], env=env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_SECONDS)
+    enable_accessibility(env)
     start_speech(started, env, home)
 
     settings = os.path.join(home, "orca")
@@ -309,6 +309,16 @@ def drive(orca, hand, env):
     tab_to("Clear")
     orca.hear(tab_to("Hash codes"), "the line the list's cursor is on", words(lines[0]))
 
+    # The list's menu from the keyboard, on either key: its entry is heard,
+    # not the window, as if the user had come to it from elsewhere; and the
+    # line once Escape has closed it.
+    for key, modifiers in [("Menu", ()), ("F10", ("shift",))]:
+        opened = orca.mark()
+        press(key, *modifiers, hear=(f"the menu's entry after {key}", words("Copy")))
+        press("Escape", hear=(f"the line {lines[0]!r} after Escape", words(lines[0])))
+        window = heard(opened, words("frame"))
+        check(not window, f"Orca spoke the window as the menu opened and closed on {key}: {orca.since(opened)}")
+
     # Line by line through the list, down and back.
     for key, line in [("Down", lines[1]), ("Down", lines[2]), ("Up", lines[1])]:
         press(key, hear=(f"the line {line!r} after {key}", words(line)))
@@ -361,7 +371,8 @@ def main():
     status = run_within(WHOLE_SECONDS, started, home, lambda: run(program, env, started, home, orca),
                         closing=orca.close)
     if status == 0:
-        print("PASS: Orca spoke the window, each new code line once, the controls, the lines, the copy, "
+        print("PASS: Orca spoke the window, each new code line once, the controls, the menu's entry and not the "
+              "window, the lines, the copy, "
               "All Caps' states, the emptied list once each Clear and the edit box's whole text")
     return status
 

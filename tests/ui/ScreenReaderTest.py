@@ -4,15 +4,18 @@
 Starts an X server, a session bus and the accessibility bus of its own, runs
 the program under them with Qt's accessibility on, and drives it as a blind
 user would: finds the window and its controls by role and name, types lines
-into the edit box, arrows through the list while listening to the events a
-screen reader speaks from, selects a line through AT-SPI, reads the lines
-back, pastes a line holding NUL and adds lines above the others while a
-caching client reads every line, clears the list, gives lines with marks
-and a long line, puts line breaks into the edit box through AT-SPI, and
-reads the save dialog's name field; then hears who tells of a line added
-and of the list emptied, reads the ends of long lines outside the BMP, which
-lines say they show and which has the focus, and the edit box's text
-between offsets; the program must not warn of stale objects meanwhile.
+into the edit box, tabs into the list and copies the line it lands on, opens
+and closes the list's menu from the keyboard with the window staying
+active, arrows through the list while listening to the events a screen
+reader speaks from, selects a line through AT-SPI, reads the lines back,
+pastes a line holding NUL and adds lines above the others while a caching
+client reads every line, clears the list, holds the rows of lines of 3 MiB
+while asking for the others, gives lines with marks and a long line, puts
+line breaks into the edit box through AT-SPI, and reads the save dialog's
+name field; then hears who tells of a line added and of the list emptied,
+reads the ends of long lines outside the BMP, which lines say they show and
+which has the focus, and the edit box's text between offsets; the program
+must not warn of stale objects meanwhile.
 Every step waits for what it needs (the clipboard handing over the text,
 the keyboard in a dialog, an answer), never for a time. Everything it
 started is ended on every path.
@@ -138,11 +141,19 @@ def start_session_bus(started, env):
     env["DBUS_SESSION_BUS_ADDRESS"] = read_line_from(read_end, "dbus-daemon")
 
 
+def enable_accessibility(env):
+    """What a desktop's accessibility setting does: the accessibility bus is
+    started and marked enabled, so that toolkits turn their bridges on."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                    "variant:boolean:true"], env=env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_SECONDS)
+
+
 class Listener:
     """The events a screen reader speaks from, as they come."""
 
     KINDS = ["focus:", "object:state-changed:focused", "object:state-changed:selected",
-             "object:children-changed"]
+             "object:children-changed", "window:activate", "window:deactivate", "object:state-changed:active"]
 
     def __init__(self, pyatspi, context):
         self.pyatspi = pyatspi
@@ -281,11 +292,7 @@ def do_action(accessible, action_name):
 def run(program, env, started, driving):
     start_x_server(started, env)
     start_session_bus(started, env)
-    # What a desktop's accessibility setting does: the bus is started and
-    # marked enabled, so that toolkits turn their bridges on.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    "variant:boolean:true"], env=env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_SECONDS)
+    enable_accessibility(env)
     os.environ.update(env)
 
     import gi
@@ -398,6 +405,41 @@ def code_line(text):
             h ^= g >> 24
         h &= ~g & 0xFFFFFFFF
     return f"{text.decode('utf-8', 'replace')} = ${h:08X}"
+
+
+def items_of_huge_lines(listener, listbox, clear, keys, env):
+    """From an empty list, the focus in the edit box: lines of 3 MiB that
+    differ in their last byte. The rows a client holds stay their lines
+    while it asks for the others and as a line is added above them, and
+    end with Clear."""
+    size = 3 << 20
+    texts = [b"x" * size + letter for letter in (b"a", b"b", b"c", b"d")]
+    for count, text in enumerate(texts, 1):
+        paste(text, env)
+        keys("ctrl+a", "ctrl+v", "Return")()
+        listener.wait_until(f"{count} lines of 3 MiB", lambda: listbox.childCount == count)
+    given = ["x" * 64 + "\u2026" + "x" * 63 + text[-1:].decode() + f" [{size + 1} characters]"
+             + code_line(text)[size + 1:] for text in texts]
+    held = [listbox.getChildAtIndex(index) for index in range(len(texts))]
+
+    def held_now():
+        found = []
+        for row in held:
+            try:
+                found.append((row.name, row.getIndexInParent()))
+            except Exception:  # the program knows it no more
+                found.append(None)
+        return found
+
+    check(held_now() == [(name, index) for index, name in enumerate(given)],
+          f"the rows held, once all were asked for: {[str(row)[-60:] for row in held_now()]}")
+    keys("ctrl+a", "0", "Return")()
+    listener.wait_until("a line above them", lambda: listbox.childCount == len(texts) + 1)
+    check(held_now() == [(name, index + 1) for index, name in enumerate(given)],
+          f"the rows held, once a line was added above: {[str(row)[-60:] for row in held_now()]}")
+    do_action(clear, "Press")
+    listener.wait_until("an empty list", lambda: listbox.childCount == 0)
+    check(all(row is None or row[0] == "" for row in held_now()), f"rows held still answer after Clear: {held_now()}")
 
 
 def what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env):
@@ -637,6 +679,22 @@ def drive(pyatspi, listener, program, env):
                         lambda: last_focus() == [(pyatspi.ROLE_LIST, "Hash codes"),
                                                  (pyatspi.ROLE_LIST_ITEM, "a = $00000061")])
     item = pyatspi.ROLE_LIST_ITEM
+    # Entering selected that line, which Ctrl+C copies.
+    check("selected" in states(listbox.getChildAtIndex(0), pyatspi), "the line the list was entered on is not selected")
+    keys("ctrl+c")()
+    listener.wait_until("the top line on the clipboard", lambda: clipboard_text(env) == b"a = $00000061")
+
+    # The list's menu from the keyboard, on either key: its first entry has
+    # the focus, then the line again once it is closed; the window stays
+    # active all the while and tells of no change of it, which a screen
+    # reader would speak as coming to the window.
+    for menu_key in ["Menu", "shift+F10"]:
+        mark = len(listener.log)
+        listener.after(keys(menu_key), focus_on(pyatspi.ROLE_MENU_ITEM, "Copy"))
+        listener.after(keys("Escape"), focus_on(item, "a = $00000061"))
+        told = [event for event in listener.log[mark:]
+                if event[0].startswith("window:") or event[0] == "object:state-changed:active"]
+        check(not told, f"the window told of its activation as its menu opened and closed on {menu_key}: {told}")
     listener.after(keys("Down"), focus_on(item, "b = $00000062"), selected("b = $00000062", 1))
     listener.after(keys("Down"), focus_on(item, "c = $00000063"), selected("b = $00000062", 0),
                    selected("c = $00000063", 1))
@@ -673,6 +731,7 @@ def drive(pyatspi, listener, program, env):
             name = ""
         check(name == "", f"a line read before Clear still answers, as {name!r}")
 
+    items_of_huge_lines(listener, listbox, clear, keys, env)
     what_the_bus_carries(pyatspi, listener, frame, listbox, edit, keys, env)
     what_a_screen_reader_is_told(pyatspi, listener, frame, listbox, edit, keys, env)
 
@@ -743,8 +802,9 @@ def main():
     if status == 0 and german:
         print("PASS: the controls' names and the announcement of Clear in German, the captions as they are")
     elif status == 0:
-        print("PASS: the window, its controls, typed lines, arrowing, selection through AT-SPI, a line with NUL "
-              "and lines above the others read by a caching client, Clear, lines with marks and a long line as given, "
+        print("PASS: the window, its controls, typed lines, the line entered copied, the menu from the keyboard "
+              "with the window active, arrowing, selection through AT-SPI, a line with NUL and lines above the others "
+              "read by a caching client, Clear, rows of 3 MiB lines held, lines with marks and a long line as given, "
               "line breaks through AT-SPI kept out, the save dialog's name field read whole, announcements told by the "
               "focused control, long lines outside the BMP given as their ends, the lines showing and focused, and the "
               "edit box's text between offsets, with no stale object")

@@ -1,5 +1,6 @@
 #include "WindowDriver.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -111,4 +112,31 @@ void OnMenu(const QString& text, bool* usable)
         }
         menu->close();
     });
+}
+
+void EnterTexts(TForm1& form, std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts) {
+        form.Edit1->setText(text);
+        QTest::keyClick(form.Edit1, Qt::Key_Return);
+    }
+}
+
+QPoint CentreOfRow(const TForm1& form, int row)
+{
+    return form.KeyBox->visualRect(form.KeyBox->model()->index(row, 0)).center();
+}
+
+bool KeyOpensAMenu(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    bool opened = false;
+    QTimer::singleShot(50, [&opened] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            opened = true;
+            menu->close();
+        }
+    });
+    QTest::keyClick(form.windowHandle(), key, modifiers);
+    QTest::qWait(100);
+    return opened;
 }

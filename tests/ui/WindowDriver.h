@@ -10,10 +10,12 @@
 #include <QAbstractItemModelTester>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // The lines in KeyBox's model, top to bottom: what the list holds, read
@@ -46,6 +48,17 @@ void ClickOk(QMessageBox* box);
 // context menu once it is up, or closes the menu when text is empty. Reports
 // whether that entry could be used.
 void OnMenu(const QString& text, bool* usable);
+
+// Gets the code of each text in turn, as typed into the edit box and
+// entered.
+void EnterTexts(TForm1& form, std::initializer_list<const char*> texts);
+
+// Where a row of KeyBox is, in its viewport.
+QPoint CentreOfRow(const TForm1& form, int row);
+
+// Whether a key pressed in the window opens a menu: one up within a moment
+// is closed at once, and counts.
+bool KeyOpensAMenu(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers);
 
 // Clicks Save and plays the dialog with act, from inside the dialog's loop.
 void SaveThroughDialog(TForm1& form, ModalDriver& driver, std::function<void(QFileDialog*)> act);

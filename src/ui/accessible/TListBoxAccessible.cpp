@@ -7,8 +7,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
-#include <string>
+#include <memory>
+#include <new>
 
 namespace ui {
 
@@ -17,27 +19,23 @@ namespace {
 // Lines added at once beyond this are counted, not told one by one.
 constexpr int linesToldOneByOne = 64;
 
-// The most items held at once, and the most bytes of their lines: a few
-// screens of any list, far more than a client reads at a time.
+// The most items held at once: a few screens of any list, far more than a
+// client reads at a time. An item holds its row alone, not its line.
 constexpr std::size_t heldItems = 4096;
-constexpr std::size_t heldItemBytes = std::size_t{8} << 20;
 
+}  // namespace
+
+// A line of the list to assistive technology, known by its row. The list's
+// interface moves the row with its line as lines are added above it, and
+// keeps where the item stands among those asked for last.
 class LineAccessible final : public QAccessibleInterface,
                              public QAccessibleTableCellInterface,
                              public QAccessibleActionInterface {
 public:
-    LineAccessible(TListBox* box, std::string_view line, int place) : box_(box), line_(line), place_(place) {}
+    LineAccessible(TListBox* box, int row) : box_(box), row_(row) {}
 
     const TListBox* listBox() const { return box_; }
-    std::string_view line() const { return line_; }
-
-    // The row its line is on now; -1 once the line is gone.
-    int row() const
-    {
-        const CodeListModel& lines = box_->Items();
-        const int row = lines.firstRowOf(line_) + place_;
-        return row < lines.rowCount() && lines.line(row) == line_ ? row : -1;
-    }
+    int row() const { return row_; }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -51,7 +49,7 @@ public:
         }
     }
 
-    bool isValid() const override { return row() >= 0; }
+    bool isValid() const override { return row_ < box_->Items().rowCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return box_->window()->windowHandle(); }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(box_); }
@@ -90,7 +88,7 @@ public:
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
-    int rowIndex() const override { return row(); }
+    int rowIndex() const override { return row_; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
@@ -103,23 +101,23 @@ public:
         }
         QAccessibleTableInterface* list = parent()->tableInterface();
         if (isSelected()) {
-            list->unselectRow(row());
+            list->unselectRow(row_);
         } else {
-            list->selectRow(row());
+            list->selectRow(row_);
         }
     }
     QStringList keyBindingsForAction(const QString& /*action*/) const override { return {}; }
 
 private:
-    QModelIndex modelIndex() const { return box_->Items().index(row(), 0); }
+    friend class TListBoxAccessible;
+
+    QModelIndex modelIndex() const { return box_->Items().index(row_, 0); }
 
     TListBox* box_;
-    std::string line_;
-    // Its line's place among the lines equal to it.
-    int place_;
+    int row_;
+    // Where it stands among the items asked for last.
+    std::list<LineAccessible*>::iterator recency_;
 };
-
-}  // namespace
 
 TListBoxAccessible::TListBoxAccessible(TListBox* box) : QAccessibleWidget(box, QAccessible::List)
 {
@@ -150,29 +148,39 @@ TListBox* TListBoxAccessible::listBox() const
 
 void TListBoxAccessible::forgetItems()
 {
-    for (const auto& [key, item] : items_) {
+    for (const Item& item : byRow_) {
         QAccessible::deleteAccessibleInterface(item.id);
     }
-    items_.clear();
+    byRow_.clear();
     recency_.clear();
-    heldBytes_ = 0;
+}
+
+std::vector<TListBoxAccessible::Item>::iterator TListBoxAccessible::firstItemAtOrBelow(int row) const
+{
+    return std::lower_bound(byRow_.begin(), byRow_.end(), row,
+                            [](const Item& item, int below) { return item.line->row() < below; });
 }
 
 void TListBoxAccessible::endOldestItems() const
 {
-    while (recency_.size() > heldItems || (heldBytes_ > heldItemBytes && recency_.size() > 1)) {
-        const auto oldest = items_.find(recency_.front());
-        const QAccessible::Id id = oldest->second.id;
-        heldBytes_ -= oldest->first.first.size();
-        items_.erase(oldest);
+    while (recency_.size() > heldItems) {
+        const LineAccessible* oldest = recency_.front();
+        const auto held = firstItemAtOrBelow(oldest->row());
+        const QAccessible::Id id = held->id;
+        byRow_.erase(held);
         recency_.pop_front();
-        // Last, as the key viewed the line the item holds.
         QAccessible::deleteAccessibleInterface(id);
     }
 }
 
 void TListBoxAccessible::linesAdded(int first, int last)
 {
+    // The lines at or below the first one added move down, and the items
+    // of those held with them: before any is told of, or asked for.
+    const int added = last - first + 1;
+    for (auto item = firstItemAtOrBelow(first); item != byRow_.end(); ++item) {
+        item->line->row_ += added;
+    }
     if (!QAccessible::isActive()) {
         return;
     }
@@ -190,8 +198,8 @@ void TListBoxAccessible::linesAboutToGo()
         return;
     }
     // While they still stand: the items a client has been told of end.
-    for (const auto& [key, item] : items_) {
-        QAccessibleEvent event(QAccessible::accessibleInterface(item.id), QAccessible::ObjectDestroyed);
+    for (const Item& item : byRow_) {
+        QAccessibleEvent event(item.line, QAccessible::ObjectDestroyed);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -206,22 +214,31 @@ QAccessibleInterface* TListBoxAccessible::child(int index) const
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
-    const CodeListModel& lines = listBox()->Items();
-    const std::string_view line = lines.line(index);
-    const int place = index - lines.firstRowOf(line);
-    if (const auto known = items_.find(LineKey(line, place)); known != items_.end()) {
-        recency_.splice(recency_.end(), recency_, known->second.recency);
-        return QAccessible::accessibleInterface(known->second.id);
+    const auto held = firstItemAtOrBelow(index);
+    if (held != byRow_.end() && held->line->row() == index) {
+        recency_.splice(recency_.end(), recency_, held->line->recency_);
+        return held->line;
     }
+    // Room first, so that nothing is left half done: asked for from the
+    // toolkit's frames, which nothing may unwind, an item that finds no
+    // memory is not given.
+    std::unique_ptr<LineAccessible> line;
+    const auto place = held - byRow_.begin();
+    try {
+        line = std::make_unique<LineAccessible>(listBox(), index);
+        byRow_.reserve(byRow_.size() + 1);
+        recency_.push_back(line.get());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    line->recency_ = std::prev(recency_.end());
     // Registered interfaces belong to the toolkit's cache; they are deleted
     // through it as they end.
-    auto* item = new LineAccessible(listBox(), line, place);
-    const LineKey key(item->line(), place);
-    recency_.push_back(key);
-    items_.emplace(key, Item{QAccessible::registerAccessibleInterface(item), std::prev(recency_.end())});
-    heldBytes_ += line.size();
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(line.get());
+    byRow_.insert(byRow_.begin() + place, Item{line.release(), id});
+    LineAccessible* const given = byRow_[static_cast<std::size_t>(place)].line;
     endOldestItems();
-    return item;
+    return given;
 }
 
 int TListBoxAccessible::indexOfChild(const QAccessibleInterface* child) const

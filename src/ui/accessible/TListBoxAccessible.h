@@ -1,18 +1,16 @@
 #pragma once
 
+#include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 #include <QString>
 
-#include <cstddef>
-#include <functional>
 #include <list>
-#include <string_view>
-#include <unordered_map>
-#include <utility>
+#include <vector>
 
 namespace ui {
 
+class LineAccessible;
 class TListBox;
 
 // What assistive technology sees of TListBox: a list whose items are the
@@ -20,13 +18,14 @@ class TListBox;
 // a one-column table, through which a client selects lines (the AT-SPI bridge
 // of Qt 6 offers selection through tables). Items are described when asked
 // for, so a long list costs nothing until someone looks. An item stands for
-// its line, known by its text and its place among the lines equal to it,
-// which no line added changes (an equal line goes after them): lines added
-// above it move it down with its line and cost it nothing, and a client that
-// holds it, or keeps its name, still has that line. A line added is told as
-// a new item. The items asked for longest ago end beyond a few thousand, so
-// that a client that reads every line of a long list holds none of them for
-// long; Clear tells of the end of every item described, and ends them.
+// its line by its row, which follows the line as lines are added above it
+// (a line equal to others goes after them): a client that holds an item, or
+// keeps its name, still has that line, and nothing it asks of an item reads
+// more of the line than its ends, however long the line. A line added is
+// told as a new item. Only the items asked for last are kept, a few
+// thousand, so that a client that reads every line of a long list holds none
+// of them for long; Clear tells of the end of every item described, and
+// ends them.
 class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TListBoxAccessible(TListBox* box);
@@ -66,31 +65,26 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
 private:
-    // An item's line and its place among the lines equal to it.
-    using LineKey = std::pair<std::string_view, int>;
-    struct LineKeyHash {
-        std::size_t operator()(const LineKey& key) const noexcept
-        {
-            return std::hash<std::string_view>()(key.first) ^ static_cast<std::size_t>(key.second);
-        }
-    };
     struct Item {
+        LineAccessible* line;
+        // Its registration, by which it is ended: the toolkit's cache may
+        // have ended it first, as the program ends.
         QAccessible::Id id;
-        std::list<LineKey>::iterator recency;
     };
 
     TListBox* listBox() const;
     void linesAdded(int first, int last);
     void linesAboutToGo();
     void forgetItems();
+    // The first item held whose row is that one or below it.
+    std::vector<Item>::iterator firstItemAtOrBelow(int row) const;
     // Ends the items asked for longest ago while more are held than allowed.
     void endOldestItems() const;
 
-    // The items described and not yet ended; their keys view the lines the
-    // items hold. The least recently asked for first.
-    mutable std::unordered_map<LineKey, Item, LineKeyHash> items_;
-    mutable std::list<LineKey> recency_;
-    mutable std::size_t heldBytes_ = 0;
+    // The items described and not yet ended, by row, and by when they were
+    // last asked for, the least recently first.
+    mutable std::vector<Item> byRow_;
+    mutable std::list<LineAccessible*> recency_;
 };
 
 }  // namespace ui
