@@ -371,10 +371,11 @@ void ReaderText::settle()
 
 namespace {
 
-// The UTF-8 bytes of a character.
+// The UTF-8 bytes of a character. Not through QString::fromUcs4, which takes
+// a leading U+FEFF for a byte order mark and drops it.
 std::string utf8Of(char32_t character)
 {
-    const QByteArray bytes = QString::fromUcs4(&character, 1).toUtf8();
+    const QByteArray bytes = QStringView(QChar::fromUcs4(character)).toUtf8();
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
