@@ -260,7 +260,7 @@ TEST(ReaderEnds, ARunAtEitherCutIsReadWhole)
         // One of the run's characters, and no more, within an end's bytes.
         const std::string near(16 - unit.size(), 'n');
         const std::string counted = "<" + mark + "×100>";
-        cases.push_back({std::string(40, 'a') + run + near, std::string(16, 'a'), counted + near, true});
+        cases.push_back({std::string(40, 'a').append(run).append(near), std::string(16, 'a'), counted + near, true});
         cases.push_back({near + run + std::string(40, 'b'), near + counted, std::string(16, 'b'), true});
     }
     for (const Case& c : cases) {

@@ -1292,7 +1292,8 @@ private slots:
         QTest::newRow("8,000 spaces") << "a" + std::string(8000, ' ') + "b" << QString("SP×8000");
         QTest::newRow("600 tabs") << "a" + std::string(600, '\t') + "b" << QString("TAB×600");
         QTest::newRow("100,000 marks") << std::string(100'000, '\x01') << QString("SOH×100000");
-        QTest::newRow("600 byte order marks") << "a" + Repeated("\xEF\xBB\xBF", 3 * 600) + "b" << QString("BOM×600");
+        QTest::newRow("600 byte order marks")
+            << "a" + Repeated("\xEF\xBB\xBF", std::size_t{3} * 600) + "b" << QString("BOM×600");
         QTest::newRow("a run across the cut between the ends")
             << std::string(10, 'x') + std::string(8000, '\t') + std::string(10, 'y') << QString("TAB×8000");
         QTest::newRow("16 MiB of spaces")
