@@ -193,8 +193,14 @@ public:
         for (const RowWidth& width : rowWidths) {
             SetWidth(width);
             stocks_.push_back(hard.besideStock ? MakeStock() : nullptr);
+            withToolTip_.push_back(ui::CodeLineLayout(line_, form_.KeyBox->font(), rowWidth_).elided());
         }
     }
+
+    const HardText& Hard() const noexcept { return hard_; }
+    // Whether the row has a tooltip at the width: only a row that does not
+    // show its whole line has one.
+    bool HasToolTip(std::size_t width) const { return withToolTip_[width]; }
 
     void Register()
     {
@@ -218,11 +224,13 @@ public:
                 ->Iterations(5)
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
-            bench::Register("window/row/tooltip/" + name, timed(&HardRows::ToolTip))
-                ->Iterations(3)
-                ->UseRealTime()
-                ->Unit(benchmark::kMicrosecond);
-            if (hard_.besideStock) {
+            if (HasToolTip(at)) {
+                bench::Register("window/row/tooltip/" + name, timed(&HardRows::ToolTip))
+                    ->Iterations(3)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+            if (HasToolTip(at) && hard_.besideStock) {
                 bench::Register("window/row/stock-tooltip/" + name, timed(&HardRows::StockToolTip))
                     ->Iterations(3)
                     ->UseRealTime()
@@ -374,26 +382,33 @@ private:
     int rowWidth_ = 0;
     int resizeSteps_ = 0;
     std::vector<std::unique_ptr<QListWidget>> stocks_;
+    std::vector<bool> withToolTip_;
 };
 
 // The ratio table's rows for the hard texts.
 void TableHardRows(bench::RatioTable& table, const bench::MedianCollector& results,
-                   const std::vector<HardText>& hardTexts)
+                   const std::vector<std::unique_ptr<HardRows>>& hardRows)
 {
     char figures[160];
-    for (const RowWidth& width : rowWidths) {
+    for (std::size_t widthAt = 0; widthAt < std::size(rowWidths); ++widthAt) {
+        const RowWidth& width = rowWidths[widthAt];
         const std::string at = std::string("/") + width.name;
         const double letters = results.RealSeconds("window/row/repaint-10/letters" + at);
         const double lettersResize = results.RealSeconds("window/row/resize-10/letters" + at);
-        for (const HardText& hard : hardTexts) {
+        for (const std::unique_ptr<HardRows>& rows : hardRows) {
+            const HardText& hard = rows->Hard();
             const std::string name = hard.name + at;
             const double layout = results.RealSeconds("window/row/layout/" + name);
             const double repaint = results.RealSeconds("window/row/repaint-10/" + name);
             const double resize = results.RealSeconds("window/row/resize-10/" + name);
-            const double tip = results.RealSeconds("window/row/tooltip/" + name);
-            std::snprintf(figures, sizeof figures,
-                          "layout %.3f ms; ten rows: repaint %.3f ms, resize step %.3f ms; tooltip %.3f ms",
-                          layout * 1e3, repaint * 1e3, resize * 1e3, tip * 1e3);
+            const bool hasTip = rows->HasToolTip(widthAt);
+            const double tip = hasTip ? results.RealSeconds("window/row/tooltip/" + name) : 0;
+            char tipFigure[48] = "no tooltip: the row shows all of its line";
+            if (hasTip) {
+                std::snprintf(tipFigure, sizeof tipFigure, "tooltip %.3f ms", tip * 1e3);
+            }
+            std::snprintf(figures, sizeof figures, "layout %.3f ms; ten rows: repaint %.3f ms, resize step %.3f ms; %s",
+                          layout * 1e3, repaint * 1e3, resize * 1e3, tipFigure);
             table.Note("Row of " + hard.name + ", " + width.name + " width", figures);
             table.AtMost("  ten rows repainted / one 60 Hz frame", repaint / frameSeconds, 1);
             if (hard.name != "letters") {
@@ -401,12 +416,16 @@ void TableHardRows(bench::RatioTable& table, const bench::MedianCollector& resul
                 table.AtMost("  resize step / letters'", resize / lettersResize, 5);
             }
             table.AtMost("  resize step / one 60 Hz frame", resize / frameSeconds, 1);
-            table.AtMost("  tooltip, event to painted, ms", tip * 1e3, 50);
+            if (hasTip) {
+                table.AtMost("  tooltip, event to painted, ms", tip * 1e3, 50);
+            }
             if (hard.besideStock) {
                 const double stock = results.RealSeconds("window/row/stock-repaint-10/" + name);
                 std::snprintf(figures, sizeof figures, "%.3f ms", stock * 1e3);
                 table.Note("  a stock list of the same ten rows' texts, repaint", figures);
                 table.AtMost("  resize step / stock list's repaint", resize / stock, 2);
+            }
+            if (hard.besideStock && hasTip) {
                 const double stockTip = results.RealSeconds("window/row/stock-tooltip/" + name);
                 std::snprintf(figures, sizeof figures, "%.3f ms", stockTip * 1e3);
                 table.Note("  its tooltip's text shown by QToolTip alone", figures);
@@ -537,7 +556,7 @@ int main(int argc, char** argv)
             table.AtMost("  the same / one 60 Hz frame (well inside: half)", key / frameSeconds, 0.5);
         }
         table.AtMost("Heap held by the items of 1M lines read, MiB", static_cast<double>(itemsHeap) / (1 << 20), 8);
-        TableHardRows(table, results, hardTexts);
+        TableHardRows(table, results, hardRows);
     } catch (const std::exception& missing) {
         std::printf("\n(no ratio table: %s)\n", missing.what());
         return 0;
