@@ -15,8 +15,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -230,18 +228,17 @@ std::string Written(const ui::ReaderText& text)
 
 // A run of one mark or of spaces is one piece with its count, read whole
 // wherever a cut between the two ends falls in it, however few of it lie
-// on the near side of the cut, whichever mark it is of; and a text that is
-// one run is read whole.
+// on the near side of the cut, whichever character it is of; and a text
+// that is one run is read whole.
 TEST(ReaderEnds, ARunAtEitherCutIsReadWhole)
 {
-    using namespace std::string_literals;
     struct Case {
         std::string text;
         std::string start;
         std::string end;
         bool cut;
     };
-    std::vector<Case> cases = {
+    const Case cases[] = {
         {std::string(40, 'a') + std::string(100, ' ') + std::string(14, 'b'), std::string(16, 'a'),
          "<SP×100>" + std::string(14, 'b'), true},
         {std::string(14, 'a') + std::string(100, '\t') + std::string(40, 'b'), std::string(14, 'a') + "<TAB×100>",
@@ -250,25 +247,39 @@ TEST(ReaderEnds, ARunAtEitherCutIsReadWhole)
         {"a" + std::string(10'000, ' ') + "b", "a<SP×10000>b", "", false},
         {"ab   cd" + std::string(3, '\0'), "ab   cd<NUL×3>", "", false},
     };
-    // Marks of one to three bytes, the byte order mark among them.
-    for (const auto& [unit, mark] : {std::pair("\t"s, "TAB"s), std::pair("\0"s, "NUL"s), std::pair("\xC2\x85"s, "NEL"s),
-                                     std::pair("\xE2\x80\x8B"s, "ZWSP"s), std::pair("\xEF\xBB\xBF"s, "BOM"s)}) {
-        std::string run;
-        for (int one = 0; one < 100; ++one) {
-            run += unit;
-        }
-        // One of the run's characters, and no more, within an end's bytes.
-        const std::string near(16 - unit.size(), 'n');
-        const std::string counted = "<" + mark + "×100>";
-        cases.push_back({std::string(40, 'a').append(run).append(near), std::string(16, 'a'), counted + near, true});
-        cases.push_back({near + run + std::string(40, 'b'), near + counted, std::string(16, 'b'), true});
-    }
     for (const Case& c : cases) {
         const ui::ReaderEnds ends = ui::readerEndsOf(c.text, 16);
         EXPECT_EQ(Written(ends.start), c.start) << c.start;
         EXPECT_EQ(Written(ends.end), c.end) << c.end;
         EXPECT_EQ(ends.cut, c.cut) << c.start;
     }
+    // A run of each character with a mark, the spaces and the byte order
+    // mark among them, just inside either end's bytes.
+    int marked = 0;
+    for (char32_t character = 0; character <= 0xFFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF) {
+            continue;
+        }
+        const QByteArray bytes = QString(QChar(static_cast<char16_t>(character))).toUtf8();
+        const std::string unit(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        std::string run;
+        for (int one = 0; one < 100; ++one) {
+            run += unit;
+        }
+        const std::string near(16 - unit.size(), 'n');
+        const ui::ReaderEnds atEnd = ui::readerEndsOf(std::string(40, 'a').append(run).append(near), 16);
+        ASSERT_FALSE(atEnd.end.pieces().empty()) << std::hex << static_cast<std::uint32_t>(character);
+        const ui::ReaderText::Piece& first = atEnd.end.pieces().front();
+        if (first.mark.isEmpty()) {
+            continue;
+        }
+        ++marked;
+        const std::string counted = "<" + QString(first.mark).toStdString() + "×100>";
+        EXPECT_EQ(Written(atEnd.end), counted + near) << std::hex << static_cast<std::uint32_t>(character);
+        const ui::ReaderEnds atStart = ui::readerEndsOf(near + run + std::string(40, 'b'), 16);
+        EXPECT_EQ(Written(atStart.start), near + counted) << std::hex << static_cast<std::uint32_t>(character);
+    }
+    EXPECT_GE(marked, 80);
 }
 
 // What a screen reader is given of the line of a text: the text with each
