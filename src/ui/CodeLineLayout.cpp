@@ -69,7 +69,7 @@ struct MarkStyle {
 class Typesetter {
 public:
     Typesetter(const QFont& font, Qt::LayoutDirection direction)
-        : font_(font), metrics_(font), direction_(direction), marks_(font)
+        : font_(font), metrics_(font), direction_(direction), marks_(font), markMetrics_(marks_.letters.font())
     {
     }
 
@@ -110,6 +110,22 @@ public:
             width += metrics_.horizontalAdvance(text.shown()[place]);
         }
         return width;
+    }
+
+    // About how wide the text is, without laying it out: its characters as
+    // the font's average ones, each mark as its letters in the marks' type
+    // and its frame's room. A mark is several code units and as wide as
+    // several characters, which a count of characters does not tell.
+    qreal estimatedWidth(const MarkedText& text) const
+    {
+        qreal width = 0;
+        qsizetype plain = text.size();
+        for (const MarkedText::Mark& mark : text.marks()) {
+            width += markMetrics_.horizontalAdvance(text.shown().sliced(mark.start, mark.length)) + 2 * marks_.room;
+            // The mark's letters and the two isolates around them.
+            plain -= mark.length + 2;
+        }
+        return width + static_cast<qreal>(std::max<qsizetype>(0, plain)) * metrics_.averageCharWidth();
     }
 
     // How many of the spaces in [from, to) fit one after another in room.
@@ -159,6 +175,7 @@ private:
     QFontMetricsF metrics_;
     Qt::LayoutDirection direction_;
     MarkStyle marks_;
+    QFontMetricsF markMetrics_;
     mutable qsizetype unitsLaidOut_ = 0;
 };
 
@@ -343,9 +360,20 @@ std::unique_ptr<MeasuredPiece> pieceFor(const Typesetter& typesetter, const QFon
 {
     qreal before = 0;
     qsizetype markedBefore = -1;
+    bool first = true;
     for (qsizetype units = firstPieceFor(font, target);;) {
         const bool whole = units >= text.size();
         MarkedText marked(whole ? QStringView(text) : piece(QStringView(text), units));
+        // A first piece of marks, counted as characters, would be several
+        // times as wide as the target: made as much shorter as it is wider.
+        if (std::exchange(first, false)) {
+            const qreal estimate = typesetter.estimatedWidth(marked);
+            if (estimate > 2 * target) {
+                units = std::max<qsizetype>(pieceMargin, static_cast<qsizetype>(std::ceil(static_cast<qreal>(units) *
+                                                                                          1.25 * target / estimate)));
+                continue;
+            }
+        }
         if (!whole && marked.size() == markedBefore) {
             units = static_cast<qsizetype>(static_cast<qreal>(units) * mostGrowth);
             continue;
