@@ -1376,13 +1376,14 @@ private slots:
         QVERIFY2(pointer.y() < shown.top() || pointer.y() > shown.bottom(),
                  qPrintable(describe(shown) + " covers the pointer at " + QString::number(pointer.y())));
         // A stock tooltip as high, which the toolkit places as it places
-        // this one, below the pointer or above it.
+        // this one, below the pointer or above it. The label goes once
+        // hidden: its font is taken before.
+        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
         QToolTip::hideText();
         for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait) {
             QTest::qWait(20);
         }
         QStringList lines;
-        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
         for (int line = 0; line * lineHeight < shown.height(); ++line) {
             lines.append(QStringLiteral("x"));
         }
