@@ -272,7 +272,9 @@ public:
         while (spaces > 0 && isHangingSpace(text_.shown()[spaces - 1])) {
             --spaces;
         }
-        const qreal before = line_.naturalTextWidth();
+        // Of a line that is spaces alone Qt 6.8 gives their width as the
+        // text's, Qt 6.4 none: nothing stands before such a run.
+        const qreal before = spaces > 0 ? line_.naturalTextWidth() : 0;
         Fit fit;
         if (spaces < fits) {
             fit.end = spaces + typesetter_.spacesFitting(text_, spaces, fits, width - before);
