@@ -92,6 +92,15 @@ struct CaptionPlace {
     int topInRoom;
 };
 
+// Where the check box's box is drawn: all of its drawing before the
+// caption's ink in the reading direction.
+QRect BeforeCaption(const QRect& captionInk, const QSize& drawn, Qt::LayoutDirection direction)
+{
+    return direction == Qt::LeftToRight
+               ? QRect(0, 0, captionInk.left(), drawn.height())
+               : QRect(captionInk.right() + 1, 0, drawn.width() - captionInk.right() - 1, drawn.height());
+}
+
 QList<CaptionPlace> CaptionsFound(const QCheckBox* box, const QImage& drawn, QRgb background)
 {
     QList<CaptionPlace> found;
@@ -641,13 +650,8 @@ private slots:
         // The whole caption is among what it draws, found once.
         const QList<CaptionPlace> captions = CaptionsFound(box, drawn, background);
         QVERIFY2(captions.size() == 1, qPrintable(QString("the caption is found %1 times").arg(captions.size())));
-        const QRect captionInk = captions.front().ink;
         // And so is the box, before the caption in the reading direction.
-        const int captionLeft = captionInk.left();
-        const int captionRight = captionInk.right() + 1;
-        const QRect leading = direction == Qt::LeftToRight
-                                  ? QRect(0, 0, captionLeft, drawn.height())
-                                  : QRect(captionRight, 0, drawn.width() - captionRight, drawn.height());
+        const QRect leading = BeforeCaption(captions.front().ink, drawn.size(), direction);
         const QRect boxInk = Inked(drawn.copy(leading), background);
         QVERIFY2(boxInk.width() >= 8 && boxInk.height() >= 8,
                  qPrintable(QString("the box's ink is %1 x %2").arg(boxInk.width()).arg(boxInk.height())));
@@ -675,11 +679,7 @@ private slots:
         QVERIFY2(captions.size() == 1, qPrintable(QString("the caption is found %1 times").arg(captions.size())));
         const CaptionPlace caption = captions.front();
         const double middleLine = box->height() / 2.0 + (caption.ink.top() - caption.topInRoom);
-        const int captionLeft = caption.ink.left();
-        const int captionRight = caption.ink.right() + 1;
-        const QRect leading = direction == Qt::LeftToRight
-                                  ? QRect(0, 0, captionLeft, drawn.height())
-                                  : QRect(captionRight, 0, drawn.width() - captionRight, drawn.height());
+        const QRect leading = BeforeCaption(caption.ink, drawn.size(), direction);
         const QRect boxInk = Inked(drawn.copy(leading), background);
         const double boxMiddle = boxInk.top() + boxInk.height() / 2.0;
         // Half a pixel off at most: a box of even height on an odd line.
@@ -718,9 +718,7 @@ private slots:
         const QRect caption = captions.front().ink;
         // The box, before the caption in the reading direction, which some
         // styles draw in the focus's colours.
-        const QRect leading = direction == Qt::LeftToRight
-                                  ? QRect(0, 0, caption.left(), box->height())
-                                  : QRect(caption.right() + 1, 0, box->width() - caption.right() - 1, box->height());
+        const QRect leading = BeforeCaption(caption, box->size(), direction);
         const QRect boxInk = Inked(unfocused.copy(leading), background).translated(leading.topLeft());
         QRect frame;
         int hidden = 0;
